@@ -85,7 +85,8 @@ void TEI::Import(const std::vector<SourceKind>& kinds, BookmarkDocument& collect
   ImportSources(SourcesOf(kinds), collection);
 }
 
-void TEI::Export(const std::vector<SourceKind>& kinds, BookmarkDocument& collection, bool merge) {
+void TEI::Export(const std::vector<SourceKind>& kinds, const BookmarkDocument& collection,
+                 bool merge) {
   ExportSources(SourcesOf(kinds), collection, merge);
 }
 
@@ -142,7 +143,7 @@ void TEI::ImportSources(const std::vector<RunSource>& sources, BookmarkDocument&
   SaveStore(collection);
 }
 
-void TEI::ExportSources(const std::vector<RunSource>& sources, BookmarkDocument& collection,
+void TEI::ExportSources(const std::vector<RunSource>& sources, const BookmarkDocument& collection,
                         bool merge) {
   // Exporting a collection that was never loaded would replace a browser's bookmarks by nothing.
   if (!Root(collection))

@@ -56,12 +56,12 @@ public:
   void Import(const std::vector<SourceKind>& kinds, BookmarkDocument& collection);
 
   // Writes the collection into every listed target, in list order.
-  void Export(const std::vector<SourceKind>& kinds, BookmarkDocument& collection, bool merge);
+  void Export(const std::vector<SourceKind>& kinds, const BookmarkDocument& collection, bool merge);
 
   // The same two runs over sources that carry their own locations, so that one kind may be
   // listed several times with different files (the command-line tool's KIND=PATH arguments).
   void ImportSources(const std::vector<RunSource>& sources, BookmarkDocument& collection);
-  void ExportSources(const std::vector<RunSource>& sources, BookmarkDocument& collection,
+  void ExportSources(const std::vector<RunSource>& sources, const BookmarkDocument& collection,
                      bool merge);
 
   // Reads the input with its kind's exchanger (or as a backup file) and writes what it read to

@@ -6,6 +6,7 @@
 #include "store/DocumentWalk.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -107,6 +108,26 @@ void SetAttribute(Node node, const char* name, std::string_view value) {
   if (!attribute)
     attribute = node.append_attribute(name);
   attribute.set_value(value.data(), value.size());
+}
+
+std::optional<std::int64_t> GetTime(Node node, const char* name) {
+  const std::string_view text = AttributeText(node, name);
+  std::int64_t seconds = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, seconds);
+  if (text.empty() || error != std::errc() || stop != end)
+    return std::nullopt;
+  return seconds;
+}
+
+void SetTime(Node node, const char* name, std::int64_t seconds) {
+  SetAttribute(node, name, std::to_string(seconds));
+}
+
+void CopyCarriedAttributes(Node source, Node target) {
+  for (const char* name : kCarriedAttributes)
+    if (const pugi::xml_attribute attribute = source.attribute(name))
+      SetAttribute(target, name, attribute.as_string(""));
 }
 
 Node AppendElement(Node parent, const char* tag) {

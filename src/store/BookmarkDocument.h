@@ -2,8 +2,11 @@
 
 #include "base/NestingLimit.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -50,6 +53,26 @@ const char* AttributeText(Node node, const char* name);
 
 // Creates or replaces an attribute; a new attribute goes after the existing ones.
 void SetAttribute(Node node, const char* name, std::string_view value);
+
+// What a browser knew about a folder or bookmark beyond its name, address and gid. Each is
+// optional: a document without them reads as before, and a reader that does not know them
+// passes them over. Times are seconds since 1970-01-01 UTC, in decimal.
+inline constexpr const char* kAddedAttribute = "added";
+inline constexpr const char* kModifiedAttribute = "modified";
+inline constexpr const char* kDescriptionAttribute = "description";
+inline constexpr const char* kKeywordAttribute = "keyword";
+
+// The attributes the merge copies onto the elements it creates, so that what an import brings
+// reaches the collection whole.
+inline constexpr std::array<const char*, 4> kCarriedAttributes = {
+    kAddedAttribute, kModifiedAttribute, kDescriptionAttribute, kKeywordAttribute};
+
+// A time attribute; none when it is absent or not a decimal number of seconds.
+std::optional<std::int64_t> GetTime(Node node, const char* name);
+void SetTime(Node node, const char* name, std::int64_t seconds);
+
+// Copies every carried attribute the source has onto the target.
+void CopyCarriedAttributes(Node source, Node target);
 
 // Adds an element after the last child of parent, or before the child at index (at the end when
 // index is past the last child), and returns it.

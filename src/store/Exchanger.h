@@ -17,7 +17,7 @@ public:
   virtual std::unique_ptr<BookmarkDocument> ImportBookmarks() = 0;
 
   // Writes the folders and bookmarks below the document's root into SourcePath.
-  virtual void ExportBookmarks(BookmarkDocument& document) = 0;
+  virtual void ExportBookmarks(const BookmarkDocument& document) = 0;
 
   std::string SourcePath;
 };

@@ -74,6 +74,7 @@ Node TUtil::FindOrAddFolder(Node target, Node sourceFolder) {
   Node folder = AppendElement(target, "folder");
   SetAttribute(folder, "name", name);
   SetAttribute(folder, "gid", AttributeText(sourceFolder, "gid"));
+  CopyCarriedAttributes(sourceFolder, folder);
   index.folders.emplace(AttributeText(folder, "name"), folder);
   return folder;
 }
@@ -87,6 +88,7 @@ void TUtil::FindOrAddUrl(Node target, Node sourceBookmark) {
   SetAttribute(bookmark, "name", AttributeText(sourceBookmark, "name"));
   SetAttribute(bookmark, "url", url);
   SetAttribute(bookmark, "gid", AttributeText(sourceBookmark, "gid"));
+  CopyCarriedAttributes(sourceBookmark, bookmark);
   index.urls.insert(AttributeText(bookmark, "url"));
 }
 

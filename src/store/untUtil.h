@@ -9,7 +9,9 @@ namespace quillary {
 // The tree merge: adds to a destination document every folder and bookmark of a source that the
 // destination lacks, without removing, renaming or reordering anything. Folders are matched by
 // name within their parent, bookmarks by address within their folder; only the exact lower-case
-// element names count on the destination side. One object serves one run or one merge;
+// element names count on the destination side. A new element takes the source's name, address
+// and gid with the carried attributes (dates, description, keyword); an element already there
+// keeps its own. One object serves one run or one merge;
 // nothing else may change the destination while it is in use, because it keeps an index of
 // what each destination folder holds.
 class TUtil {

@@ -38,7 +38,7 @@ public:
     Parse(*document, browsers_.content.at(SourcePath));
     return document;
   }
-  void ExportBookmarks(BookmarkDocument& document) override {
+  void ExportBookmarks(const BookmarkDocument& document) override {
     browsers_.log.push_back("export " + SourcePath);
     browsers_.content[SourcePath] = Serialise(document);
   }

@@ -68,6 +68,20 @@ TEST(BookmarkDocument, AttributesAppendAndReplace) {
   EXPECT_EQ(GetAttribute(url, "name"), "b");
 }
 
+TEST(BookmarkDocument, TimesReadBackAndAnythingElseReadsAsNone) {
+  auto document = NewBookmarkDocument();
+  Node url = AppendElement(Root(*document), "url");
+  EXPECT_EQ(GetTime(url, kAddedAttribute), std::nullopt);
+  SetTime(url, kAddedAttribute, 1700000000);
+  SetTime(url, kModifiedAttribute, -5);
+  EXPECT_EQ(GetTime(url, kAddedAttribute), 1700000000);
+  EXPECT_EQ(GetTime(url, kModifiedAttribute), -5);
+  for (const char* bad : {"", "12x", " 12", "99999999999999999999", "1.5"}) {
+    SetAttribute(url, kAddedAttribute, bad);
+    EXPECT_EQ(GetTime(url, kAddedAttribute), std::nullopt) << bad;
+  }
+}
+
 TEST(BookmarkDocument, InsertAtIndexAndRemoveSubtree) {
   auto document = NewBookmarkDocument();
   Node root = Root(*document);

@@ -37,6 +37,7 @@ struct PlainMerge {
     Node folder = target.append_child("folder");
     SetAttribute(folder, "name", GetAttribute(source, "name"));
     SetAttribute(folder, "gid", GetAttribute(source, "gid"));
+    CopyCarriedAttributes(source, folder);
     return folder;
   }
   static void Url(Node target, Node source) {
@@ -48,6 +49,7 @@ struct PlainMerge {
     SetAttribute(url, "name", GetAttribute(source, "name"));
     SetAttribute(url, "url", GetAttribute(source, "url"));
     SetAttribute(url, "gid", GetAttribute(source, "gid"));
+    CopyCarriedAttributes(source, url);
   }
 };
 
@@ -100,6 +102,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "extra='no'/><url name='b' url='2' gid='B'/></folder>",
                   "<folder gid='R'><url name='a' url='1' gid='A'/><url name='c' url='3' "
                   "gid='C'/><folder name='F' gid='G'/><url name='b' url='2' gid='B'/></folder>"},
+        MergeCase{"NewElementsCarryDatesAndDescriptionsExistingOnesKeepTheirOwn",
+                  "<folder><url name='a' url='1' gid='A' added='5'/></folder>",
+                  "<folder><url name='a' url='1' gid='S' added='9' modified='9'/><folder name='F' "
+                  "gid='G' added='3' icon='x'/><url name='b' url='2' gid='B' added='7' "
+                  "description='d' keyword='k' toolbar='y'/></folder>",
+                  "<folder><url name='a' url='1' gid='A' added='5'/><folder name='F' gid='G' "
+                  "added='3'/><url name='b' url='2' gid='B' added='7' description='d' "
+                  "keyword='k'/></folder>"},
         MergeCase{"AddressInAnotherFolderIsAddedAgain",
                   "<folder><folder name='A'><url url='u'/></folder><folder name='B'/></folder>",
                   "<folder><folder name='B'><url name='n' url='u' gid='g'/></folder></folder>",

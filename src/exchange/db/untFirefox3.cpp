@@ -589,7 +589,7 @@ bool TFirefox3Ojb::WriteFolderLevel(std::int64_t parentId, Node node) {
   return true;
 }
 
-void TFirefox3Ojb::ExportBookmarks(BookmarkDocument& document) {
+void TFirefox3Ojb::ExportBookmarks(const BookmarkDocument& document) {
   LoadSnapshots();
   const Node first = Root(document).first_child();
   ClosedOnExit closed(DB);

@@ -20,7 +20,7 @@ public:
   explicit TFirefox3Ojb(Tlite3& module);
 
   std::unique_ptr<BookmarkDocument> ImportBookmarks() override;
-  void ExportBookmarks(BookmarkDocument& document) override;
+  void ExportBookmarks(const BookmarkDocument& document) override;
 
   // Replaces both snapshots of the data module with this database's rows.
   void LoadSnapshots();

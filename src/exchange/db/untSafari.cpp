@@ -361,7 +361,7 @@ std::unique_ptr<BookmarkDocument> TSafariOjb::ImportBookmarks() {
   return document;
 }
 
-void TSafariOjb::ExportBookmarks(BookmarkDocument& document) {
+void TSafariOjb::ExportBookmarks(const BookmarkDocument& document) {
   entriesLookedAt_ = 0;
   const std::string original = platform::ReadFileChecked(SourcePath);
   const std::string subject = Subject(SourcePath);

@@ -17,7 +17,7 @@ public:
   ~TSafariOjb() override;
 
   std::unique_ptr<BookmarkDocument> ImportBookmarks() override;
-  void ExportBookmarks(BookmarkDocument& document) override;
+  void ExportBookmarks(const BookmarkDocument& document) override;
 
   // How many dictionary entries and list items the last operation looked at: every rule reads
   // each of them a bounded number of times, which the tests hold it to.

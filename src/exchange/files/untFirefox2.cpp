@@ -183,7 +183,7 @@ void TFirefox2Ojb::WriteSiblings(Node node, std::string& out) {
   WalkSiblings(node, Writer{out});
 }
 
-void TFirefox2Ojb::ExportBookmarks(BookmarkDocument& document) {
+void TFirefox2Ojb::ExportBookmarks(const BookmarkDocument& document) {
   const Node root = Root(document);
   // Writing nothing over the browser's file would lose its bookmarks; refuse instead.
   if (!root)

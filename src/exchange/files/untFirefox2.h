@@ -13,7 +13,7 @@ namespace quillary {
 class TFirefox2Ojb final : public Exchanger {
 public:
   std::unique_ptr<BookmarkDocument> ImportBookmarks() override;
-  void ExportBookmarks(BookmarkDocument& document) override;
+  void ExportBookmarks(const BookmarkDocument& document) override;
 
   // The walk over the tokenizer's items: "H3" opens a folder, "/DL" closes it, "A" is a
   // bookmark. Returns the index it stopped at.

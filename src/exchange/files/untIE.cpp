@@ -210,7 +210,7 @@ void TIEObj::WriteFolder(const std::string& path, Node node) {
   WalkSiblings(node, Writer{{path}});
 }
 
-void TIEObj::ExportBookmarks(BookmarkDocument& document) {
+void TIEObj::ExportBookmarks(const BookmarkDocument& document) {
   const Node root = Root(document);
   if (!root || !root.first_child())
     return;

@@ -12,7 +12,7 @@ namespace quillary {
 class TIEObj final : public Exchanger {
 public:
   std::unique_ptr<BookmarkDocument> ImportBookmarks() override;
-  void ExportBookmarks(BookmarkDocument& document) override;
+  void ExportBookmarks(const BookmarkDocument& document) override;
 
   // Appends the entries of the directory (sorted by name) to parent, sub-directories depth first.
   // Each directory is read once: a link to one already read, or to one outside path, gives an

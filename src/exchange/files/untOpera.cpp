@@ -394,7 +394,7 @@ void TOperaOjb::WriteEntries(Node node, std::string& out) {
   WalkSiblings(node, Writer{out, {}});
 }
 
-void TOperaOjb::ExportBookmarks(BookmarkDocument& document) {
+void TOperaOjb::ExportBookmarks(const BookmarkDocument& document) {
   const Node root = Root(document);
   // Without a collection there is nothing to write, and the user's hotlist stays as it is.
   if (!root)

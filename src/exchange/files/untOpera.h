@@ -12,7 +12,7 @@ namespace quillary {
 class TOperaOjb final : public Exchanger {
 public:
   std::unique_ptr<BookmarkDocument> ImportBookmarks() override;
-  void ExportBookmarks(BookmarkDocument& document) override;
+  void ExportBookmarks(const BookmarkDocument& document) override;
 
   // A new GUID in the NewGid form without its hyphens: 32 upper-case hexadecimal digits.
   static std::string NewUniqueId();
