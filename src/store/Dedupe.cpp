@@ -295,6 +295,8 @@ DedupeResult Dedupe(BookmarkDocument& collection, const DedupeOptions& options) 
   DedupeResult result;
   if (!Root(collection))
     return result;
+  // Refused before anything changes, rather than by a walk halfway through.
+  CheckNestingDepth(collection);
   // Folders first: merging them brings together bookmarks the second step then finds.
   if (options.folders)
     MergeSameNameFolders(collection, options, result);

@@ -45,7 +45,8 @@ struct DedupeResult {
   std::size_t RemovedFolders() const;
 };
 
-// Merges the duplicates the options name and returns what it removed. Groups the user allowed
+// Merges the duplicates the options name and returns what it removed. A collection nested
+// deeper than kMaxFolderDepth is refused with NestedTooDeep, unchanged. Groups the user allowed
 // stay whole. The kept bookmark (or folder) takes the earliest date added of its group, each
 // description it lacks (on a line of its own) and each keyword it lacks (separated by a blank).
 // Same-name folders are merged into the first, their contents by MergeFolderInto, and then the

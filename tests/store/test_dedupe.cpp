@@ -145,6 +145,19 @@ TEST(Dedupe, NothingToMergeChangesNothing) {
   EXPECT_TRUE(Dedupe(empty, {DuplicateLevel::Near, KeepRule::First, true, {}}).groups.empty());
 }
 
+TEST(Dedupe, TooDeepACollectionIsRefusedUnchanged) {
+  std::string xml = "<folder><folder name='A'/><folder name='a'/><url url='u'/><url url='u'/>";
+  for (std::size_t i = 0; i <= kMaxFolderDepth; ++i)
+    xml += "<folder name='d'>";
+  for (std::size_t i = 0; i <= kMaxFolderDepth; ++i)
+    xml += "</folder>";
+  BookmarkDocument collection = Parsed(xml + "</folder>");
+  const std::string before = Serialise(collection);
+  EXPECT_THROW(Dedupe(collection, {DuplicateLevel::Exact, KeepRule::First, true, {}}),
+               NestingError);
+  EXPECT_EQ(Serialise(collection), before);
+}
+
 TEST(Dedupe, SameNameFoldersMergeIntoTheFirstWithTheirContents) {
   BookmarkDocument collection = Parsed(R"xml(<folder gid="R">
   <folder name="Arduino" gid="A1" added="500">
