@@ -1,4 +1,5 @@
-// The Unicode rules through the system: IdnToAscii, NormalizeString and LCMapStringEx.
+// The Unicode rules through the system: IdnToAscii, NormalizeString and LCMapStringEx. Its
+// lower case is a little short of full case folding ("ß" stays), which names rarely need.
 #include "platform/Unicode.h"
 
 #include "base/Text.h"

@@ -27,16 +27,16 @@ std::size_t TrailingDigits(std::string_view text) {
   return count;
 }
 
-// Groups items by a key in order of first appearance; keyOf gives a key that stays valid while
-// the groups are made (a view into the document or into a string kept here).
-template <class Item> struct Grouping {
+// Groups elements by key in order of first appearance. A key given as a view must stay valid
+// until the groups are made (a view into the document, say); a key given as a string is kept.
+struct Grouping {
   std::unordered_map<std::string_view, std::uint32_t> ids;
   std::deque<std::string> keys;        // the keys made here; a deque never moves them
   std::vector<std::string_view> keyOf; // by group id
   std::vector<std::uint32_t> sizes;    // by group id
-  std::vector<std::pair<Item, std::uint32_t>> items;
+  std::vector<std::pair<Node, std::uint32_t>> items;
 
-  void Add(Item item, std::string_view key) {
+  void Add(Node item, std::string_view key) {
     auto [it, added] = ids.try_emplace(key, static_cast<std::uint32_t>(sizes.size()));
     if (added) {
       keyOf.push_back(key);
@@ -45,7 +45,7 @@ template <class Item> struct Grouping {
     ++sizes[it->second];
     items.emplace_back(item, it->second);
   }
-  void Add(Item item, std::string&& key) {
+  void Add(Node item, std::string&& key) {
     if (auto found = ids.find(key); found != ids.end()) {
       ++sizes[found->second];
       items.emplace_back(item, found->second);
@@ -132,7 +132,7 @@ std::vector<ElementGroup> DuplicateBookmarkElements(const BookmarkDocument& coll
   if (!root)
     return {};
   struct Visitor {
-    Grouping<Node>& grouping;
+    Grouping& grouping;
     DuplicateLevel level;
     void Bookmark(Node bookmark, std::size_t) {
       const char* url = AttributeText(bookmark, "url");
@@ -145,7 +145,7 @@ std::vector<ElementGroup> DuplicateBookmarkElements(const BookmarkDocument& coll
       }
     }
   };
-  Grouping<Node> grouping;
+  Grouping grouping;
   WalkTree(root, Visitor{grouping, level});
   std::vector<ElementGroup> groups = grouping.Groups();
   if (!allowed) {
@@ -185,7 +185,7 @@ std::vector<ElementGroup> SameNameChildFolders(Node folder) {
   std::unordered_set<std::string_view> names;
   for (const Child& child : children)
     names.insert(child.key);
-  Grouping<Node> grouping;
+  Grouping grouping;
   for (const Child& child : children) {
     const std::string_view base = WithoutCopyNumber(child.key);
     grouping.Add(child.node, names.contains(base) ? base : std::string_view(child.key));
