@@ -10,7 +10,8 @@ namespace quillary::platform {
 
 // The ASCII form of a host name with non-ASCII labels ("bücher.example" becomes
 // "xn--bcher-kva.example"), after the Unicode mapping that also lowers its letters. None when the
-// host is not well-formed UTF-8 or not a valid internationalised name.
+// host is not well-formed UTF-8 or not a valid internationalised name. The systems differ on a
+// few letters: Linux keeps "ß" as the registries now do, Windows maps it to "ss".
 std::optional<std::string> HostToAscii(std::string_view host);
 
 // The text with letter case folded in every script and composed characters normalised, so that

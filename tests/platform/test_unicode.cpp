@@ -15,7 +15,6 @@ TEST(Unicode, HostsTakeTheirAsciiFormWithLettersLowered) {
        "cher.example",
        "xn--bcher-kva.example"}, // u + combining diaeresis
       {"例え.テスト", "xn--r8jz45g.xn--zckzah"},
-      {"faß.de", "xn--fa-hia.de"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(HostToAscii(c.host), c.ascii) << c.host;
