@@ -121,8 +121,7 @@ std::string DecodeLegacyText(std::string_view bytes) {
   const std::string name = ConverterName(DeclaredCharset(bytes));
   if (!name.empty() && DecodeWithCharset(bytes, name, out))
     return out;
-  DecodeWithCharset(bytes, "WINDOWS-1252", out);
-  return out;
+  return RepairedUtf8(bytes);
 }
 
 } // namespace quillary::html

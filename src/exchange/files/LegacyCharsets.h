@@ -11,8 +11,10 @@ namespace quillary::html {
 // charset=x-mac-roman"»), as written; empty when no META tag names one.
 std::string DeclaredCharset(std::string_view bytes);
 
-// Decodes bytes that are not UTF-8: with the charset the page declares when the system knows it,
-// otherwise as Windows-1252. A byte the charset cannot map becomes U+FFFD.
+// Decodes bytes that are not UTF-8: with the charset the page declares when it is another one
+// the system knows, otherwise as UTF-8 with each stray byte read as its Windows-1252 character
+// (RepairedUtf8), so that one such byte leaves the rest of a UTF-8 file as it is. A byte the
+// charset cannot map becomes U+FFFD.
 std::string DecodeLegacyText(std::string_view bytes);
 
 // Decodes with the named charset; false when the system does not know the name.

@@ -190,6 +190,12 @@ TEST_F(Firefox2Test, ImportDecodesFilesThatAreNotUtf8ByTheirCharset) {
       {"overlong UTF-8 is not UTF-8", "<A>\xC0\xAF</A>", "B(\xC3\x80\xC2\xAF|-)"},
       {"nor is an encoded surrogate", "<A>\xED\xA0\x80</A>", "B(\xC3\xAD\xC2\xA0\xE2\x82\xAC|-)"},
       {"nor a sequence cut off at the end", "<A>x\xE2\x82", "B(x\xC3\xA2\xE2\x80\x9A|-)"},
+      {"one stray byte leaves the rest of a UTF-8 file as it is",
+       meta + "UTF-8\"><A>Caf\xC3\xA9 \xE2\x80\x94 Z\xC3\xBCrich</A><A>\xE9t\xE9</A>",
+       "B(Caf\xC3\xA9 \xE2\x80\x94 Z\xC3\xBCrich|-),B(\xC3\xA9t\xC3\xA9|-)"},
+      {"a file declaring another charset is decoded with it",
+       meta + "ISO-8859-1\"><A>Caf\xC3\xA9 \xE9</A>", "B(Caf\xC3\x83\xC2\xA9 \xC3\xA9|-)"},
+      {"so does it without a charset", "<A>\xE2\x80\x94\x96</A>", "B(\xE2\x80\x94\xE2\x80\x93|-)"},
   };
   for (const ImportCase& c : cases) {
     SCOPED_TRACE(c.what);
