@@ -4,12 +4,13 @@
 #include "base/NestingLimit.h"
 #include "base/Text.h"
 #include "exchange/files/HtmlCharacterReferences.h"
+#include "exchange/files/KeptItems.h"
 #include "exchange/files/LegacyCharsets.h"
+#include "exchange/files/NetscapeReader.h"
 #include "platform/Files.h"
 #include "store/DocumentWalk.h"
 
 #include <string_view>
-#include <vector>
 
 namespace quillary {
 
@@ -27,38 +28,7 @@ constexpr std::string_view kHeader =
     "<DT><H3 PERSONAL_TOOLBAR_FOLDER=\"true\" ID=\"\"></H3><DL><p></DL><p>";
 static_assert(kHeader.size() == 352);
 
-const THTMLTag* TagAt(const THTMLParser& parser, std::size_t index) {
-  return index < parser.Items.size() ? std::get_if<THTMLTag>(&parser.Items[index]) : nullptr;
-}
-
-const THTMLText* TextAt(const THTMLParser& parser, std::size_t index) {
-  return index < parser.Items.size() ? std::get_if<THTMLText>(&parser.Items[index]) : nullptr;
-}
-
-bool NameIs(const THTMLItem& name, std::string_view upperCase) {
-  return EqualsIgnoringAsciiCase(name.View(), upperCase);
-}
-
-const THTMLParam* FindParam(const THTMLTag& tag, std::string_view upperCase) {
-  for (const THTMLParam& param : tag.Params)
-    if (NameIs(param.Name, upperCase))
-      return &param;
-  return nullptr;
-}
-
-// Whether an "H3" has a list of its own: the first tag after it that is not its "/H3", a
-// description or a paragraph is a "DL". Some browsers write an empty folder as a bare "H3".
-bool OpensOwnList(const THTMLParser& parser, std::size_t h3) {
-  for (std::size_t j = h3 + 1; j < parser.Items.size(); ++j) {
-    const THTMLTag* tag = TagAt(parser, j);
-    if (!tag)
-      continue;
-    if (NameIs(tag->Name, "/H3") || NameIs(tag->Name, "DD") || NameIs(tag->Name, "P"))
-      continue;
-    return NameIs(tag->Name, "DL");
-  }
-  return false;
-}
+constexpr std::string_view kFormat = "netscape";
 
 // The text the importer works on: UTF-8 as it stands, else decoded from the page's charset,
 // wrapped so that the tokenizer always tokenizes.
@@ -73,23 +43,95 @@ std::string ImportText(std::string bytes) {
   return text;
 }
 
-void AppendFolderStart(Node folder, std::string& out) {
-  out += "<DT><H3 ";
-  if (folder.attribute("PERSONAL_TOOLBAR_FOLDER"))
-    out += "PERSONAL_TOOLBAR_FOLDER=\"true\"";
-  out += " ID=\"\">";
+void AppendAttribute(std::string& out, std::string_view name, std::string_view value) {
+  out += ' ';
+  out += name;
+  out += "=\"";
   std::string repaired;
-  html::AppendEscapedMarkup(out, AsUtf8(AttributeText(folder, "name"), repaired));
-  out += "</H3>\r\n<DL><p>\r\n";
+  html::AppendEscapedMarkup(out, AsUtf8(value, repaired));
+  out += '"';
 }
 
-void AppendBookmark(Node bookmark, std::string& out) {
+// Whether the document has an attribute of its own standing for the file's attribute, which is
+// then written from that one.
+bool StandsFor(Node element, std::string_view fileName, bool bookmark) {
+  if (fileName == "ADD_DATE")
+    return element.attribute(kAddedAttribute);
+  if (fileName == "LAST_MODIFIED")
+    return element.attribute(kModifiedAttribute);
+  if (bookmark && fileName == "SHORTCUTURL")
+    return element.attribute(kKeywordAttribute);
+  return bookmark && fileName == "HREF";
+}
+
+// The element's attributes in the file's words and in the element's order, each after a blank:
+// its dates, its keyword, the toolbar mark and, where the document was read from such a file,
+// every attribute the browser gave it. Returns whether an "ID" was among them.
+bool AppendAttributes(Node element, bool bookmark, bool ownAttributes, std::string& out) {
+  bool hasId = false;
+  for (const pugi::xml_attribute attribute : element.attributes()) {
+    const std::string_view name = attribute.name();
+    if (name == kAddedAttribute || name == kModifiedAttribute) {
+      if (const auto seconds = GetTime(element, attribute.name()))
+        AppendAttribute(out, name == kAddedAttribute ? "ADD_DATE" : "LAST_MODIFIED",
+                        std::to_string(*seconds));
+    } else if (name == kKeywordAttribute) {
+      if (bookmark)
+        AppendAttribute(out, "SHORTCUTURL", attribute.value());
+    } else if (name == "PERSONAL_TOOLBAR_FOLDER" && !bookmark) {
+      AppendAttribute(out, name, "true");
+    } else if (ownAttributes && !name.empty() && name[0] >= 'A' && name[0] <= 'Z' &&
+               !StandsFor(element, name, bookmark)) {
+      // The browser's own attributes are kept in upper case; the document's are lower case.
+      AppendAttribute(out, name, attribute.value());
+      hasId = hasId || name == "ID";
+    }
+  }
+  return hasId;
+}
+
+void AppendDescription(Node element, std::string& out) {
+  if (const pugi::xml_attribute description = element.attribute(kDescriptionAttribute)) {
+    out += "<DD>";
+    std::string repaired;
+    html::AppendEscapedMarkup(out, AsUtf8(description.value(), repaired));
+    out += "\r\n";
+  }
+}
+
+void AppendFolderStart(Node folder, bool ownAttributes, std::string& out) {
+  out += "<DT><H3";
+  const std::size_t attributesAt = out.size();
+  if (!AppendAttributes(folder, false, ownAttributes, out)) {
+    // Two blanks before the "ID" of a folder without attributes, as the format always had.
+    if (out.size() == attributesAt)
+      out += ' ';
+    out += " ID=\"\"";
+  }
+  out += ">";
+  std::string repaired;
+  html::AppendEscapedMarkup(out, AsUtf8(AttributeText(folder, "name"), repaired));
+  out += "</H3>\r\n";
+  AppendDescription(folder, out);
+  out += "<DL><p>\r\n";
+}
+
+void AppendBookmark(Node bookmark, bool ownAttributes, std::string& out) {
   out += "<DT><A HREF=\"";
   std::string repaired;
   html::AppendEscapedMarkup(out, AsUtf8(AttributeText(bookmark, "url"), repaired));
-  out += "\" ID=\"\">";
+  out += '"';
+  if (!AppendAttributes(bookmark, true, ownAttributes, out))
+    out += " ID=\"\"";
+  out += ">";
   html::AppendEscapedMarkup(out, AsUtf8(AttributeText(bookmark, "name"), repaired));
   out += "</A>\r\n";
+  AppendDescription(bookmark, out);
+}
+
+void AppendOther(Node element, std::string& out) {
+  if (std::string_view(element.name()) == files::kSeparatorElement)
+    out += "<HR>\r\n";
 }
 
 constexpr std::string_view kListEnd = "</DL><p>\r\n";
@@ -102,60 +144,7 @@ const std::string& TFirefox2Ojb::Header() {
 }
 
 std::size_t TFirefox2Ojb::ReadItems(const THTMLParser& parser, std::size_t start, Node parent) {
-  // One level per open folder, kept here rather than on the call stack so that a hostile depth
-  // of nesting cannot exhaust it.
-  struct Level {
-    Node folder;
-    std::size_t unnamedLists = 0; // open lists of unnamed "H3"s that belong to this level
-  };
-  std::vector<Level> levels{{parent}};
-  const std::size_t count = parser.Items.size();
-  for (std::size_t i = start; i < count; ++i) {
-    const THTMLTag* tag = TagAt(parser, i);
-    if (!tag)
-      continue;
-    Level& level = levels.back();
-    // What is appended here lies levels.size() levels below the root.
-    if (levels.size() > kMaxFolderDepth && (NameIs(tag->Name, "H3") || NameIs(tag->Name, "A")))
-      throw NestedTooDeep("The bookmark file");
-    if (NameIs(tag->Name, "H3")) {
-      const THTMLText* title = TextAt(parser, i + 1);
-      if (!title)
-        title = TextAt(parser, i + 2);
-      const std::string name =
-          title ? html::DecodeCharacterReferences(title->View()) : std::string();
-      if (name.empty()) {
-        // Nothing is created; the folder's bookmarks go into the current one.
-        if (OpensOwnList(parser, i))
-          ++level.unnamedLists;
-        continue;
-      }
-      Node folder = AppendElement(level.folder, "folder");
-      SetAttribute(folder, "name", name);
-      SetAttribute(folder, "gid", NewGid());
-      if (FindParam(*tag, "PERSONAL_TOOLBAR_FOLDER"))
-        SetAttribute(folder, "PERSONAL_TOOLBAR_FOLDER", "true");
-      // Without a list the folder stays empty, and what follows belongs to the current level.
-      if (OpensOwnList(parser, i))
-        levels.push_back({folder});
-    } else if (NameIs(tag->Name, "/DL")) {
-      if (level.unnamedLists > 0) {
-        --level.unnamedLists;
-      } else if (levels.size() > 1) {
-        levels.pop_back();
-      } else {
-        return i;
-      }
-    } else if (NameIs(tag->Name, "A")) {
-      Node bookmark = AppendElement(level.folder, "url");
-      if (const THTMLText* title = TextAt(parser, i + 1))
-        SetAttribute(bookmark, "name", html::DecodeCharacterReferences(title->View()));
-      if (const THTMLParam* href = FindParam(*tag, "HREF"))
-        SetAttribute(bookmark, "url", html::DecodeCharacterReferences(href->Value.View()));
-      SetAttribute(bookmark, "gid", NewGid());
-    }
-  }
-  return count;
+  return files::NetscapeReader(parser).Read(start, parent);
 }
 
 std::unique_ptr<BookmarkDocument> TFirefox2Ojb::ImportBookmarks() {
@@ -170,17 +159,36 @@ std::unique_ptr<BookmarkDocument> TFirefox2Ojb::ImportBookmarks() {
   } catch (const NestingError&) {
     throw NestedTooDeep("The file \"" + SourcePath + "\"");
   }
+  files::MarkFormat(*document, kFormat);
   return document;
 }
 
-void TFirefox2Ojb::WriteSiblings(Node node, std::string& out) {
+void TFirefox2Ojb::WriteSiblings(Node node, std::string& out, bool ownAttributes) {
+  // Separators and the like are passed over by the walk; each is written before the next folder
+  // or bookmark, or before the end of its list.
   struct Writer {
     std::string& out;
-    void EnterFolder(Node folder, std::size_t) { AppendFolderStart(folder, out); }
-    void LeaveFolder(Node, std::size_t) { out += kListEnd; }
-    void Bookmark(Node bookmark, std::size_t) { AppendBookmark(bookmark, out); }
+    bool ownAttributes;
+    void Others(Node node) {
+      files::ForOthersBefore(node, [&](Node other) { AppendOther(other, out); });
+    }
+    void EnterFolder(Node folder, std::size_t) {
+      Others(folder);
+      AppendFolderStart(folder, ownAttributes, out);
+    }
+    void LeaveFolder(Node folder, std::size_t) {
+      files::ForOthersAtEnd(folder, [&](Node other) { AppendOther(other, out); });
+      out += kListEnd;
+    }
+    void Bookmark(Node bookmark, std::size_t) {
+      Others(bookmark);
+      AppendBookmark(bookmark, ownAttributes, out);
+    }
   };
-  WalkSiblings(node, Writer{out});
+  if (!node)
+    return;
+  WalkSiblings(node, Writer{out, ownAttributes});
+  files::ForOthersAtEnd(node.parent(), [&](Node other) { AppendOther(other, out); });
 }
 
 void TFirefox2Ojb::ExportBookmarks(const BookmarkDocument& document) {
@@ -189,7 +197,7 @@ void TFirefox2Ojb::ExportBookmarks(const BookmarkDocument& document) {
   if (!root)
     throw Error("The document has no root element.");
   std::string out(kHeader);
-  WriteSiblings(root.first_child(), out);
+  WriteSiblings(root.first_child(), out, files::IsOfFormat(document, kFormat));
   out += kListEnd;
   out += "\r\n";
   platform::WriteFileChecked(SourcePath, out);

@@ -15,12 +15,13 @@ public:
   std::unique_ptr<BookmarkDocument> ImportBookmarks() override;
   void ExportBookmarks(const BookmarkDocument& document) override;
 
-  // The walk over the tokenizer's items: "H3" opens a folder, "/DL" closes it, "A" is a
-  // bookmark. Returns the index it stopped at.
+  // The walk over the tokenizer's items (see files::NetscapeReader). Returns the item count.
   static std::size_t ReadItems(const THTMLParser& parser, std::size_t start, Node parent);
 
-  // Appends the folders and bookmarks of the node and its following siblings.
-  static void WriteSiblings(Node node, std::string& out);
+  // Appends the folders, bookmarks and separators of the node and its following siblings, with
+  // the attributes the browser gave them when ownAttributes (the document was read from such a
+  // file).
+  static void WriteSiblings(Node node, std::string& out, bool ownAttributes = false);
 
   // The fixed start of every file written.
   static const std::string& Header();

@@ -2,11 +2,14 @@
 
 #include "base/Error.h"
 #include "base/NestingLimit.h"
+#include "exchange/files/NetscapeReader.h"
+#include "store/untUtil.h"
 #include "support/TestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -82,8 +85,8 @@ TEST_F(Firefox2Test, ImportReadsFoldersAndBookmarks) {
   const ImportCase cases[] = {
       {"empty file", "", ""},
       {"bookmark without any list", "<DT><A HREF='x'>X</A>", "B(X|x)"},
-      {"what follows the top-level /DL is ignored",
-       "<DL><p><DT><A HREF='a'>A</A></DL><DT><A HREF='b'>B</A>", "B(A|a)"},
+      {"what follows the top-level /DL is read too, as browsers do",
+       "<DL><p><DT><A HREF='a'>A</A></DL><DT><A HREF='b'>B</A>", "B(A|a),B(B|b)"},
       {"folder with attributes",
        "<DL><DT><H3 ADD_DATE='1'>News</H3>\r\n<DL><p>\r\n<DT><A HREF='x'>X</A>\r\n</DL><p>\r\n"
        "</DL>",
@@ -92,24 +95,24 @@ TEST_F(Firefox2Test, ImportReadsFoldersAndBookmarks) {
       {"folder without a list is empty and what follows is its sibling",
        "<DL><H3>Empty</H3><DT><H3>Next</H3><DL><A HREF='u'>U</A></DL><A HREF='v'>V</A></DL>"
        "<A HREF='w'>W</A>",
-       "F(Empty)[],F(Next)[B(U|u)],B(V|v)"},
+       "F(Empty)[],F(Next)[B(U|u)],B(V|v),B(W|w)"},
       {"empty folders last in a list leave its bookmarks and its end to it",
        "<DL><H3>L</H3><DL><H3>N</H3>\n<DT><H3>C</H3>\n<A HREF='s'>S</A></DL><A HREF='t'>T</A>"
        "</DL><A HREF='w'>W</A>",
-       "F(L)[F(N)[],F(C)[],B(S|s)],B(T|t)"},
+       "F(L)[F(N)[],F(C)[],B(S|s)],B(T|t),B(W|w)"},
       {"folder with a description before its list",
        "<DL><H3>F</H3><DD>about<p><DL><A HREF='u'>U</A></DL><A HREF='v'>V</A></DL>",
        "F(F)[B(U|u)],B(V|v)"},
       {"toolbar mark", "<H3 PERSONAL_TOOLBAR_FOLDER=\"true\">Bar</H3>", "F(Bar)*[]"},
-      {"toolbar mark run into a valueless attribute",
-       "<DT><H3 FOLDED PERSONAL_TOOLBAR_FOLDER='true'>Bar</H3>", "F(Bar)[]"},
+      {"toolbar mark after a valueless attribute",
+       "<DT><H3 FOLDED PERSONAL_TOOLBAR_FOLDER='true'>Bar</H3>", "F(Bar)*[]"},
       {"bookmark without address", "<DT><A>Text</A>", "B(Text|-)"},
       {"bookmark without name", "<DT><A HREF='x'></A>", "B(-|x)"},
       {"the first HREF counts", "<A HREF='1' href='2'>X</A>", "B(X|1)"},
       {"lower-case tags", "<h3>a</h3><dl><a href='y'>b</a></dl>", "F(a)[B(b|y)]"},
       {"file ends inside a folder", "<DL><H3>F</H3><DL><A HREF='u'>U</A>", "F(F)[B(U|u)]"},
-      {"empty title named by the line break after it", "<H3></H3>\r\n<DL><A HREF='u'>U</A></DL>",
-       "F(\r\n)[B(U|u)]"},
+      {"an empty title is an untitled folder", "<H3></H3>\r\n<DL><A HREF='u'>U</A></DL>",
+       "F()[B(U|u)]"},
       {"names and addresses are not trimmed", "<A HREF=' u '> U\n</A>", "B( U\n| u )"},
       {"byte-order mark before the first tag", "\xEF\xBB\xBF<DL><A HREF='u'>U</A>", "B(U|u)"},
       {"truncated inside a tag", "<DL><H3>F</H3><DL><A HREF='u'>U</A><A HREF='v", "F(F)[B(U|u)]"},
@@ -121,18 +124,52 @@ TEST_F(Firefox2Test, ImportReadsFoldersAndBookmarks) {
   }
 }
 
-TEST_F(Firefox2Test, UnnamedFolderLendsItsBookmarksButClosesOnlyItsOwnList) {
+// Every exported file starts with an unnamed toolbar folder; it is no folder of the user's.
+TEST_F(Firefox2Test, UnnamedToolbarFolderLendsItsBookmarksButClosesOnlyItsOwnList) {
   const ImportCase cases[] = {
-      {"own list", "<DL><H3 ID=''></H3><DL><p><A HREF='t'>T</A></DL><p><A HREF='u'>U</A></DL>",
+      {"own list",
+       "<DL><H3 PERSONAL_TOOLBAR_FOLDER='true' ID=''></H3><DL><p><A HREF='t'>T</A></DL><p>"
+       "<A HREF='u'>U</A></DL>",
        "B(T|t),B(U|u)"},
       {"own list after a description",
-       "<DL><H3></H3><DD>about<DL><A HREF='t'>T</A></DL><A HREF='u'>U</A></DL><A HREF='v'>V</A>",
-       "B(T|t),B(U|u)"},
+       "<DL><H3 PERSONAL_TOOLBAR_FOLDER></H3><DD>about<DL><A HREF='t'>T</A></DL><A HREF='u'>U</A>"
+       "</DL><A HREF='v'>V</A>",
+       "B(T|t),B(U|u),B(V|v)"},
       {"inside a named folder",
-       "<DL><H3>F</H3><DL><H3></H3><DL><A HREF='t'>T</A></DL><A HREF='u'>U</A></DL>"
-       "<A HREF='v'>V</A></DL>",
+       "<DL><H3>F</H3><DL><H3 PERSONAL_TOOLBAR_FOLDER></H3><DL><A HREF='t'>T</A></DL>"
+       "<A HREF='u'>U</A></DL><A HREF='v'>V</A></DL>",
        "F(F)[B(T|t),B(U|u)],B(V|v)"},
-      {"no list of its own", "<DL><H3></H3><DT><A HREF='u'>U</A></DL><A HREF='v'>V</A>", "B(U|u)"},
+      {"no list of its own",
+       "<DL><H3 PERSONAL_TOOLBAR_FOLDER></H3><DT><A HREF='u'>U</A></DL><A HREF='v'>V</A>",
+       "B(U|u),B(V|v)"},
+      {"an untitled folder without the mark is a folder",
+       "<DL><H3 ID=''></H3><DL><A HREF='t'>T</A></DL><H3></H3><A HREF='u'>U</A></DL>",
+       "F()[B(T|t)],F()[],B(U|u)"},
+  };
+  for (const ImportCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ImportDescribed(c.file), c.tree);
+  }
+}
+
+// Titles as the browser reads them: the text up to the closing tag, markup inside dropped.
+TEST_F(Firefox2Test, MarkupInsideTitlesIsDroppedAndNothingIsLost) {
+  const ImportCase cases[] = {
+      {"bold folder title with its list",
+       "<DL><p><DT><H3><B>Bold</B></H3>\n<DL><p><DT><A HREF='1'>1</A><DT><A HREF='2'>2</A>"
+       "</DL><p><DT><A HREF='3'>3</A><DT><H3>Plain</H3><DL><A HREF='4'>4</A></DL>"
+       "<DT><A HREF='5'>5</A><DT><A HREF='6'>6</A></DL>",
+       "F(Bold)[B(1|1),B(2|2)],B(3|3),F(Plain)[B(4|4)],B(5|5),B(6|6)"},
+      {"italic, font and span around parts of a title",
+       "<H3 ADD_DATE='1'><I>It</I>alic <FONT COLOR=\"red\">red</FONT> &amp; <SPAN>span</SPAN></H3>"
+       "<DL><A HREF='u'>U</A></DL>",
+       "F(Italic red & span)[B(U|u)]"},
+      {"markup in a bookmark's title", "<A HREF='u'><B>B</B>old <!-- c -->link</A>",
+       "B(Bold link|u)"},
+      {"a title that is only markup", "<A HREF='u'><IMG SRC='x'></A>", "B(-|u)"},
+      {"a title without its closing tag ends at the next item",
+       "<DL><H3>F<DL><A HREF='u'>U<DT><A HREF='v'>V</A></DL>", "F(F)[B(U|u),B(V|v)]"},
+      {"blanks and line breaks stay", "<H3>  spaced\n title </H3>", "F(  spaced\n title )[]"},
   };
   for (const ImportCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -301,7 +338,7 @@ TEST_F(Firefox2Test, ExportMarksEscapesAndSkips) {
   Node bar = AppendElement(root, "Folder"); // read without regard to letter case
   SetAttribute(bar, "name", "Bar");
   SetAttribute(bar, "PERSONAL_TOOLBAR_FOLDER", "no"); // any value marks it
-  Node other = AppendElement(root, "separator"); // neither folder nor bookmark: nothing below it
+  Node other = AppendElement(root, "note"); // neither folder nor bookmark: nothing below it
   AppendElement(other, "url");
   Node odd = AppendElement(root, "URL");
   SetAttribute(odd, "name", "Q&A <\"x\">");
@@ -516,6 +553,226 @@ TEST(Firefox2Samples, RealFileSurvivesExportAndImport) {
   writer.SourcePath = dir / "bookmarks.html";
   writer.ExportBookmarks(*document);
   EXPECT_EQ(Describe(Root(*writer.ImportBookmarks())), Describe(Root(*document)));
+}
+
+// Every attribute of an element but its gid, in order, and its children: what a merged export
+// must keep of each item.
+std::string DescribeAll(Node parent) {
+  std::string out;
+  for (Node child : parent.children()) {
+    out += std::string(child.name()) + "(";
+    for (const pugi::xml_attribute attribute : child.attributes())
+      if (std::string_view(attribute.name()) != "gid")
+        out += std::string(attribute.name()) + "=" + attribute.value() + ";";
+    out += ")";
+    if (child.first_child())
+      out += "[" + DescribeAll(child) + "]";
+  }
+  return out;
+}
+
+const char kBrowserFile[] =
+    "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+    "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+    "<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks Menu</H1>\n<DL><p>\n"
+    "    <DT><H3 ADD_DATE=\"1200000000\" LAST_MODIFIED=\"1300000000\" "
+    "PERSONAL_TOOLBAR_FOLDER=\"true\">Bookmarks Toolbar</H3>\n"
+    "    <DD>Add bookmarks to this folder\n"
+    "    <DL><p>\n"
+    "        <DT><A HREF=\"http://a/?x=1&amp;y=2\" ADD_DATE=\"1200000001\" LAST_MODIFIED=\"bad\" "
+    "ICON_URI=\"http://a/favicon.ico\" ICON=\"data:image/png;base64,iVBO\" SHORTCUTURL=\"kw\" "
+    "TAGS=\"t1,t2\" LAST_CHARSET=\"UTF-8\">A &amp; B</A>\n"
+    "        <DD>About &lt;A&gt;\n"
+    "        <HR>\n"
+    "        <DT><A HREF=\"http://b/\" SHORTCUTURL=\"\" FEEDURL=\"http://b/feed\" data-x=\"1\" "
+    "9bad=\"2\" FOLDED>B</A>\n"
+    "    </DL><p>\n"
+    "    <DT><H3 FOLDED ADD_DATE=\"1200000002\" ID=\"rdf:#$ZvPhC3\">Docs</H3>\n"
+    "    <DL><p>\n"
+    "        <DT><A HREF=\"http://c/\">C</A>\n"
+    "    </DL><p>\n"
+    "    <HR>\n"
+    "</DL><p>\n";
+
+// What a browser gave each item stays with it: dates, keywords and descriptions in the
+// document's own attributes, everything else under its own name, separators in their place.
+TEST_F(Firefox2Test, ImportKeepsEverythingTheBrowserGaveEachItem) {
+  auto document = Import(kBrowserFile);
+  EXPECT_EQ(DescribeAll(Root(*document)),
+            "folder(name=Bookmarks Toolbar;added=1200000000;modified=1300000000;"
+            "PERSONAL_TOOLBAR_FOLDER=true;description=Add bookmarks to this folder;)"
+            "[url(name=A & B;url=http://a/?x=1&y=2;added=1200000001;LAST_MODIFIED=bad;"
+            "ICON_URI=http://a/favicon.ico;ICON=data:image/png;base64,iVBO;keyword=kw;TAGS=t1,t2;"
+            "LAST_CHARSET=UTF-8;description=About <A>;)separator()"
+            "url(name=B;url=http://b/;SHORTCUTURL=;FEEDURL=http://b/feed;DATA-X=1;FOLDED=;)]"
+            "folder(name=Docs;FOLDED=;added=1200000002;ID=rdf:#$ZvPhC3;)"
+            "[url(name=C;url=http://c/;)]separator()");
+  EXPECT_EQ(GetAttribute(Root(*document), "format"), "netscape");
+}
+
+TEST_F(Firefox2Test, ExportWritesBackEverythingTheFileHeld) {
+  auto document = Import(kBrowserFile);
+  const std::string before = DescribeAll(Root(*document));
+  const std::string file = Export(*document);
+  EXPECT_NE(file.find("<DT><H3 ADD_DATE=\"1200000000\" LAST_MODIFIED=\"1300000000\" "
+                      "PERSONAL_TOOLBAR_FOLDER=\"true\" ID=\"\">Bookmarks Toolbar</H3>\r\n"
+                      "<DD>Add bookmarks to this folder\r\n<DL><p>\r\n"
+                      "<DT><A HREF=\"http://a/?x=1&amp;y=2\" ADD_DATE=\"1200000001\" "
+                      "LAST_MODIFIED=\"bad\" ICON_URI=\"http://a/favicon.ico\" "
+                      "ICON=\"data:image/png;base64,iVBO\" SHORTCUTURL=\"kw\" TAGS=\"t1,t2\" "
+                      "LAST_CHARSET=\"UTF-8\" ID=\"\">A &amp; B</A>\r\n"
+                      "<DD>About &lt;A&gt;\r\n<HR>\r\n"),
+            std::string::npos)
+      << file;
+  EXPECT_NE(file.find("<DT><H3 FOLDED=\"\" ADD_DATE=\"1200000002\" ID=\"rdf:#$ZvPhC3\">Docs</H3>"),
+            std::string::npos)
+      << file;
+  EXPECT_EQ(DescribeAll(Root(*Import(file))), before);
+}
+
+// Into a file of the same format only: a collection writes its dates, descriptions and keywords,
+// and nothing another browser gave its items.
+TEST_F(Firefox2Test, ExportOfACollectionWritesDatesDescriptionsAndKeywordsOnly) {
+  auto document = NewBookmarkDocument();
+  Node folder = AppendElement(Root(*document), "folder");
+  SetAttribute(folder, "name", "F");
+  SetTime(folder, kAddedAttribute, 10);
+  SetAttribute(folder, kKeywordAttribute, "no place for it");
+  SetAttribute(folder, kDescriptionAttribute, "two\nlines");
+  Node bookmark = AppendElement(folder, "url");
+  SetAttribute(bookmark, "name", "b");
+  SetAttribute(bookmark, "url", "u");
+  SetTime(bookmark, kModifiedAttribute, 20);
+  SetAttribute(bookmark, kAddedAttribute, "not a time");
+  SetAttribute(bookmark, kKeywordAttribute, "k&");
+  SetAttribute(bookmark, "ON-PERSONALBAR", "YES");
+  AppendElement(folder, "separator");
+  EXPECT_EQ(Export(*document), std::string(kHeader) +
+                                   "<DT><H3 ADD_DATE=\"10\" ID=\"\">F</H3>\r\n"
+                                   "<DD>two\nlines\r\n<DL><p>\r\n"
+                                   "<DT><A HREF=\"u\" LAST_MODIFIED=\"20\" SHORTCUTURL=\"k&amp;\" "
+                                   "ID=\"\">b</A>\r\n<HR>\r\n</DL><p>\r\n</DL><p>\r\n\r\n");
+}
+
+// A merged export: the file's items keep their places, attributes, descriptions and separators;
+// the collection's missing ones come at the end of their folders.
+TEST_F(Firefox2Test, MergedExportAddsOnlyWhatWasMissing) {
+  test::WriteFile(path_, kBrowserFile);
+  auto collection = NewBookmarkDocument();
+  Node toolbar = AppendElement(Root(*collection), "folder");
+  SetAttribute(toolbar, "name", "Bookmarks Toolbar");
+  Node known = AppendElement(toolbar, "url");
+  SetAttribute(known, "name", "renamed");
+  SetAttribute(known, "url", "http://a/?x=1&y=2");
+  Node added = AppendElement(toolbar, "url");
+  SetAttribute(added, "name", "N");
+  SetAttribute(added, "url", "http://n/");
+  SetTime(added, kAddedAttribute, 1400000000);
+  TFirefox2Ojb reader;
+  reader.SourcePath = path_;
+  auto merged = reader.ImportBookmarks();
+  const std::string before = DescribeAll(Root(*merged));
+  TUtil().MergeDocuments(*merged, *collection);
+  Export(*merged);
+  const std::string after = DescribeAll(Root(*Import(test::ReadFile(path_))));
+  const std::string newItem = "url(name=N;url=http://n/;added=1400000000;)";
+  std::string expected = before;
+  expected.insert(expected.find("]folder(name=Docs"), newItem);
+  EXPECT_EQ(after, expected);
+}
+
+// What a browser's own file holds, counted in its text: after a merged export that adds 20
+// bookmarks, every bookmark, folder, separator, description, icon and keyword is still there.
+TEST(Firefox2Samples, RealFilesKeepEverythingThroughAMergedExport) {
+  QUILLARY_REQUIRE_SAMPLE(folder, "html");
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    files.push_back(entry.path().string());
+  ASSERT_GE(files.size(), 30u);
+  const auto count = [](const std::string& text, std::string_view what) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size())
+      ++n;
+    return n;
+  };
+  const auto upper = [](std::string text) {
+    for (char& c : text)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  };
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    test::TempDir dir;
+    const std::string copy = dir / "bookmarks.html";
+    const std::string before = upper(test::ReadFile(path));
+    test::WriteFile(copy, test::ReadFile(path));
+    auto collection = NewBookmarkDocument();
+    for (int i = 0; i < 20; ++i) {
+      Node bookmark = AppendElement(Root(*collection), "url");
+      SetAttribute(bookmark, "name", "new");
+      SetAttribute(bookmark, "url", "http://new.example/" + std::to_string(i));
+    }
+    TFirefox2Ojb reader;
+    reader.SourcePath = copy;
+    auto merged = reader.ImportBookmarks();
+    TUtil().MergeDocuments(*merged, *collection);
+    TFirefox2Ojb writer;
+    writer.SourcePath = copy;
+    writer.ExportBookmarks(*merged);
+    const std::string after = upper(test::ReadFile(copy));
+    EXPECT_EQ(count(after, "<A "), count(before, "<A ") + 20);
+    // The header brings its toolbar list and the date of its title.
+    EXPECT_EQ(count(after, "<H3"), count(before, "<H3") + 1);
+    EXPECT_EQ(count(after, "LAST_MODIFIED="), count(before, "LAST_MODIFIED=") + 1);
+    // Descriptions that say something; an empty one is written by no one.
+    EXPECT_EQ(count(after, "<DD>") - count(after, "<DD>\n") - count(after, "<DD>\r"),
+              count(before, "<DD>") - count(before, "<DD>\n") - count(before, "<DD>\r"));
+    for (const char* kept : {"<HR", " ICON=", " ICON_URI=", "SHORTCUTURL=", " TAGS=", "ADD_DATE=",
+                             "LAST_VISIT=", "LAST_CHARSET=", "PERSONAL_TOOLBAR_FOLDER="})
+      EXPECT_EQ(count(after, kept), count(before, kept) + (kept[0] == 'P')) << kept;
+  }
+}
+
+// Inputs that once took time or memory beyond all proportion, each read with work bounded by its
+// size: the walk and its look-aheads visit each item a few times at most.
+TEST(Firefox2SlowInputs, DeepNestingEndsInTheLimitsError) {
+  std::string text = "<body><DL><p>";
+  for (int i = 0; i < 100000; ++i)
+    text += "<DT><H3>f</H3>\n<DL><p>\n";
+  text += "<DT><A HREF='u'>U</A></body>";
+  THTMLParser parser;
+  parser.Source = text;
+  parser.Parse();
+  BookmarkDocument document;
+  SetUpBookmarkDocument(document, "utf-8", "R");
+  files::NetscapeReader reader(parser);
+  EXPECT_THROW(reader.Read(0, Root(document)), NestingError);
+  EXPECT_LE(reader.ItemsVisited(), 3 * parser.Items.size());
+  EXPECT_EQ(NestingDepth(Root(document)), kMaxFolderDepth);
+}
+
+TEST(Firefox2SlowInputs, LongTitlesAndDescriptionsAreReadOnce) {
+  std::string markup;
+  for (int i = 0; i < 4000; ++i)
+    markup += "<B>x</B><P>";
+  std::string text = "<body><DL>";
+  for (int i = 0; i < 20; ++i)
+    text += "<DT><H3>" + markup + "</H3><DD>" + markup + "<DL><DT><A HREF='u'>" + markup +
+            "</A><DD>" + markup + "</DL>";
+  text += "</body>";
+  THTMLParser parser;
+  parser.Source = text;
+  parser.Parse();
+  BookmarkDocument document;
+  SetUpBookmarkDocument(document, "utf-8", "R");
+  files::NetscapeReader reader(parser);
+  reader.Read(0, Root(document));
+  EXPECT_LE(reader.ItemsVisited(), 3 * parser.Items.size());
+  Counts counts;
+  Count(Root(document), counts);
+  EXPECT_EQ(counts.folders, 20u);
+  EXPECT_EQ(counts.bookmarks, 20u);
+  EXPECT_EQ(GetAttribute(Root(document).first_child(), "name"), std::string(4000, 'x'));
 }
 
 } // namespace
