@@ -1,11 +1,14 @@
 #include "base/Error.h"
 #include "base/NestingLimit.h"
 #include "base/Text.h"
+#include "exchange/files/HotlistReader.h"
 #include "exchange/files/untOpera.h"
 #include "platform/SimulatedPlatform.h"
+#include "store/untUtil.h"
 #include "support/DocumentBuilder.h"
 #include "support/TestSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -64,10 +67,37 @@ std::string Url(std::string_view name, std::string_view url) {
          "\r\n\tCREATED=1\r\n\r\n";
 }
 
+// The whole tree below parent, including what the merge passes over: name[...] for a folder,
+// name<url> for a bookmark, "|" for a separator, trash{...} for the trash and #KIND for any
+// other entry.
+std::string Tree(Node parent) {
+  std::string out;
+  for (Node child : parent.children()) {
+    if (!out.empty())
+      out += ",";
+    const std::string_view name = child.name();
+    if (name == "separator")
+      out += "|";
+    else if (name == "trash")
+      out += "trash{" + Tree(child) + "}";
+    else if (name == "hotlist-entry")
+      out += "#" + GetAttribute(child, "kind");
+    else if (IsFolder(child))
+      out += GetAttribute(child, "name") + "[" + Tree(child) + "]";
+    else
+      out += GetAttribute(child, "name") + "<" + GetAttribute(child, "url") + ">";
+  }
+  return out;
+}
+
+std::string ImportTree(std::string_view body) {
+  return Tree(Root(*ImportText(std::string(kHeader) + std::string(body))));
+}
+
 struct OutlineCase {
   const char* what;
   std::string body;
-  const char* outline;
+  const char* tree;
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -78,7 +108,7 @@ void PrintTo(const OutlineCase& c, std::ostream* out) {
 class HotlistReading : public testing::TestWithParam<OutlineCase> {};
 
 TEST_P(HotlistReading, GivesTheTree) {
-  EXPECT_EQ(ImportOutline(GetParam().body), GetParam().outline);
+  EXPECT_EQ(ImportTree(GetParam().body), GetParam().tree);
 }
 
 const std::string kTrash = "\tTRASH FOLDER=YES\r\n";
@@ -87,46 +117,43 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HotlistReading,
     testing::Values(
         OutlineCase{"HeaderOnly", "", ""},
-        OutlineCase{"SubFoldersComeFirstInsideTheirFolder",
-                    Folder("A", Folder("B", Url("b1", "u1")) + Folder("C", Url("c1", "u2")) +
-                                    Url("x", "ux")),
-                    "A[B[b1<u1>],C[c1<u2>],x<ux>]"},
-        OutlineCase{"FoldersBeforeBookmarksAtTheTop", Url("u1", "a") + Folder("F", Url("f", "b")),
-                    "F[f<b>],u1<a>"},
-        OutlineCase{"TrashContentGoesIntoItsParentAtItsPlace",
+        OutlineCase{"FoldersAndBookmarksInFileOrder",
+                    Url("u1", "a") + Folder("A", Folder("B", Url("b1", "u1")) + Url("x", "ux") +
+                                                     Folder("C", Url("c1", "u2"))),
+                    "u1<a>,A[B[b1<u1>],x<ux>,C[c1<u2>]]"},
+        OutlineCase{"TrashIsKeptAsideWithWhatItHolds",
                     Folder("F", "") +
-                        Folder("Trash", Folder("G", Url("g", "1")) + Url("d", "2"), kTrash) +
+                        Folder("Trash",
+                               Folder("G", Url("g", "1") + Folder("T", "", kTrash)) + Url("d", "2"),
+                               kTrash) +
                         Folder("H", "") + Url("t", "3"),
-                    "F[],G[g<1>],d<2>,H[],t<3>"},
+                    "F[],trash{G[g<1>,T[]],d<2>},H[],t<3>"},
         OutlineCase{"EmptyFolder", Folder("E", ""), "E[]"},
-        OutlineCase{"IdenticalFolderBlocksGiveOneFolder",
+        // Every entry is an item of its own, however like another it is.
+        OutlineCase{"IdenticalFoldersAllStay",
                     Folder("A", Url("a", "1")) + Folder("A", Url("a", "1")) +
-                        Folder("A", Url("a", "2")),
-                    "A[a<1>],A[a<2>]"},
-        OutlineCase{"ABlockEqualToANestedOneTakesItOut",
-                    Folder("A", Url("a", "1")) +
-                        Folder("B", Folder("A", Url("a", "1")) + Folder("C", "") + Url("b", "2")),
-                    "A[a<1>],B[C[],b<2>]"},
-        OutlineCase{"UrlIsReadFromANameHoldingUrlKey",
-                    "#URL\r\n\tNAME=see URL=x\r\n\tURL=y\r\n\r\n", "see URL=x<x>"},
-        OutlineCase{"FurtherFieldsAreIgnored",
-                    "#URL\r\n\tID=7\r\n\tNAME=n\r\n\tURL=u\r\n\tDISPLAY URL=d\r\n\tSHORT "
-                    "NAME=s\r\n\tUNIQUEID=1\r\n\r\n",
-                    "n<u>"},
-        // A value ends with its own line, also where it is the last line of its block.
-        OutlineCase{"LastFieldOfABlockEndsAtItsLine",
+                        Folder("B", Folder("A", Url("a", "1"))),
+                    "A[a<1>],A[a<1>],B[A[a<1>]]"},
+        OutlineCase{"SeparatorsAndOtherEntriesKeepTheirPlace",
+                    "#SEPERATOR\r\n\tID=4\r\n\r\n#DELETED\r\n\tPARTNERID=x\r\n\r\n" +
+                        Url("a", "x") + "#SEPARATOR\r\n\r\n",
+                    "|,#DELETED,a<x>,|"},
+        // A field is its key's line: no key is looked for inside another field's value.
+        OutlineCase{"KeysInsideValuesAreText",
+                    "#URL\r\n\tNAME=see URL=x\r\n\tDISPLAY URL=d\r\n\tURL=y\r\n\tNAME=z\r\n\r\n",
+                    "see URL=x<y>"},
+        OutlineCase{"LastFieldOfAnEntryEndsAtItsLine",
                     "#URL\r\n\tNAME=a\r\n\tURL=x\r\n\r\n#URL\r\n\tNAME=b\r\n\tURL=y\r\n\r\n",
                     "a<x>,b<y>"},
         OutlineCase{"LastLineOfTheFileWithoutLineEnd", "#URL\r\n\tNAME=a\r\n\tURL=x", "a<x>"},
-        // NAME= and URL= only count inside their own block.
+        // Fields only count inside their own entry.
         OutlineCase{"BookmarkWithoutNameKeepsTheNextOne",
-                    "#URL\r\n\tURL=x\r\n\r\n#URL\r\n\tNAME=b\r\n\tURL=y\r\n\r\n", "<x>,b<y>"},
+                    "#URL\r\n\tURL=x\r\n\r\n\tNAME=stray\r\n#URL\r\n\tNAME=b\r\n\tURL=y\r\n\r\n",
+                    "<x>,b<y>"},
         OutlineCase{"BookmarkWithoutUrl", "#URL\r\n\tNAME=a\r\n\r\n" + Url("b", "y"), "a<>,b<y>"},
         OutlineCase{"FolderWithoutName", "#FOLDER\r\n\tID=3\r\n\r\n" + Url("a", "x") + "-\r\n",
                     "[a<x>]"},
-        OutlineCase{"SeparatorAndDeletedBlocksGiveNothing",
-                    "#SEPERATOR\r\n\tID=4\r\n\r\n#DELETED\r\n\tID=5\r\n\r\n" + Url("a", "x"),
-                    "a<x>"},
+        OutlineCase{"StrayClosingLinesCloseNothing", "-\r\n\r\n" + Url("a", "x") + "-\r\n", "a<x>"},
         // Line ends and indentation as real hotlists have them.
         OutlineCase{
             "LfLineEnds",
@@ -137,9 +164,43 @@ INSTANTIATE_TEST_SUITE_P(
                     "#FOLDER   \n        NAME=F\n    \n#URL\n  \t NAME=a\n        URL=x \n\t\n-\n"
                     "#URL\n        NAME=b\n        URL=y\n",
                     "F[a<x >],b<y>"},
-        OutlineCase{"ClosingMarkerNeverComes", "#FOLDER\r\n\tNAME=A\r\n\r\n" + Url("a", "x"),
+        OutlineCase{"ClosingLineNeverComes", "#FOLDER\r\n\tNAME=A\r\n\r\n" + Url("a", "x"),
                     "A[a<x>]"}),
     [](const testing::TestParamInfo<OutlineCase>& info) { return info.param.what; });
+
+// What the merge sees of a hotlist: the trash and what it holds are not among it.
+TEST(HotlistImport, DeletedItemsDoNotReachTheCollection) {
+  auto imported = ImportText(std::string(kHeader) + Folder("F", Url("f", "1")) +
+                             Folder("Trash", Folder("F", Url("d", "2")) + Url("e", "3"), kTrash) +
+                             Url("t", "4"));
+  auto collection = NewBookmarkDocument();
+  TUtil().MergeDocuments(*collection, *imported);
+  EXPECT_EQ(Outline(Root(*collection)), "F[f<1>],t<4>");
+}
+
+// Every field of an entry stays with its element: the ones the document has words for under
+// those, the others under their keys.
+TEST(HotlistImport, KeepsEveryFieldOfAnEntry) {
+  auto document = ImportText(std::string(kHeader) +
+                             "#URL\r\n\tID=34\r\n\tNAME=n\r\n\tURL=u\r\n\tCREATED=1347802762\r\n"
+                             "\tVISITED=1347802800\r\n\tDESCRIPTION=one\x02\x02two\r\n"
+                             "\tSHORT NAME=kw\r\n\tON PERSONALBAR=YES\r\n\tPERSONALBAR_POS=2\r\n"
+                             "\tICONFILE=x.ico\r\n\tPARTNERID=opera-x\r\n\tUNIQUEID=7495BC59\r\n"
+                             "\tweird key=dropped\r\n\tDESCRIPTION=second\r\n\r\n"
+                             "#FOLDER\r\n\tNAME=F\r\n\tCREATED=not a time\r\n\tEXPANDED=YES\r\n");
+  const Node bookmark = Root(*document).first_child();
+  std::string attributes;
+  for (const pugi::xml_attribute attribute : bookmark.attributes())
+    if (std::string_view(attribute.name()) != "gid")
+      attributes += std::string(attribute.name()) + "=" + attribute.value() + ";";
+  EXPECT_EQ(attributes, "name=n;url=u;ID=34;added=1347802762;VISITED=1347802800;"
+                        "description=one\ntwo;keyword=kw;ON-PERSONALBAR=YES;PERSONALBAR_POS=2;"
+                        "ICONFILE=x.ico;PARTNERID=opera-x;UNIQUEID=7495BC59;");
+  const Node folder = bookmark.next_sibling();
+  EXPECT_EQ(GetAttribute(folder, "CREATED"), "not a time");
+  EXPECT_FALSE(folder.attribute("added"));
+  EXPECT_EQ(GetAttribute(folder, "EXPANDED"), "YES");
+}
 
 TEST(HotlistImport, EveryGidHas32DigitsWithoutHyphens) {
   auto document = ImportText(std::string(kHeader) + Folder("F", Url("a", "x")) + Url("b", "y"));
@@ -210,8 +271,8 @@ struct SampleCase {
 
 class HotlistSample : public testing::TestWithParam<SampleCase> {};
 
-// Counted in the files line by line, independently of the reader: "#FOLDER" blocks without
-// "TRASH FOLDER=YES" and "#URL" blocks.
+// Counted in the files line by line, independently of the reader: "#FOLDER" and "#URL" entries
+// outside the trash folders (those with "TRASH FOLDER=YES"), which hold 8, 62 and 13 of them.
 TEST_P(HotlistSample, ImportsEveryFolderAndBookmark) {
   QUILLARY_REQUIRE_SAMPLE(path, std::string("opera/") + GetParam().file);
   Counts counts;
@@ -228,9 +289,9 @@ INSTANTIATE_TEST_SUITE_P(Samples, HotlistSample,
                                          SampleCase{"Fenimorkin-tmp__bookmarks.adr", 5, 282},
                                          SampleCase{"OpenMandrivaAssociation-opera__bookmarks.adr",
                                                     3, 29},
-                                         SampleCase{"dhcmrlchtdj-dotfiles__bookmarks.adr", 4, 29},
-                                         SampleCase{"matik06-opera__bookmarks.adr", 39, 152},
-                                         SampleCase{"opera-config__bookmarks.adr", 27, 356},
+                                         SampleCase{"dhcmrlchtdj-dotfiles__bookmarks.adr", 4, 21},
+                                         SampleCase{"matik06-opera__bookmarks.adr", 34, 95},
+                                         SampleCase{"opera-config__bookmarks.adr", 26, 344},
                                          SampleCase{"operau__bookmarks.adr", 29, 829}),
                          [](const testing::TestParamInfo<SampleCase>& info) {
                            std::string name;
@@ -244,107 +305,18 @@ TEST(HotlistSamples, NamesAndAddressesAreWhole) {
   QUILLARY_REQUIRE_SAMPLE(lf, "opera/Bookmarks-Parser__opera-1150-unix.adr");
   QUILLARY_REQUIRE_SAMPLE(spaces, "opera/Bookmarks-Parser__rt75463.adr");
   QUILLARY_REQUIRE_SAMPLE(mixed, "opera/OpenMandrivaAssociation-opera__bookmarks.adr");
-  const std::string outline = Outline(Root(*ImportFile(crlf)));
-  EXPECT_EQ(Outline(Root(*ImportFile(lf))), outline);
-  EXPECT_EQ(outline.find('\r'), std::string::npos);
-  EXPECT_NE(outline.find("Download.com<http://redir.opera.com/bookmarks/download>"),
+  const std::string tree = Tree(Root(*ImportFile(crlf)));
+  EXPECT_EQ(Tree(Root(*ImportFile(lf))), tree);
+  EXPECT_EQ(tree.find('\r'), std::string::npos);
+  EXPECT_NE(tree.find("Download.com<http://redir.opera.com/bookmarks/download>"),
             std::string::npos);
-  EXPECT_EQ(Outline(Root(*ImportFile(spaces))),
+  EXPECT_EQ(Tree(Root(*ImportFile(spaces))),
             "Python<http://www.edgewall.org/python-sidebar/html/toc-tutorial.html>");
   auto mixedDocument = ImportFile(mixed);
   Node first = Root(*mixedDocument).first_child();
-  EXPECT_EQ(Outline(first), "OpenMandriva Web Site<https://www.openmandriva.org>,OpenMandriva "
-                            "Forums<https://forums.openmandriva.org>,OpenMandriva "
-                            "Wiki<http://wiki.openmandriva.org>");
-}
-
-// The folder pass as written out plainly: take the first block, remove every copy of its text
-// from the level, read the block's content, and so on.
-void PlainReadLevel(std::string text, Node parent, int depth) {
-  constexpr auto npos = std::string::npos;
-  for (std::size_t f; (f = text.find("#FOLDER")) != npos;) {
-    int open = 1;
-    std::size_t at = f + 7, end = text.size();
-    bool closed = false;
-    while (true) {
-      const std::size_t folder = text.find("#FOLDER", at), closer = text.find("\r\n\r\n-", at);
-      if (folder == npos && closer == npos)
-        break;
-      if (folder < closer) {
-        ++open;
-        at = folder + 7;
-      } else if (--open == 0) {
-        end = closer + 5;
-        closed = true;
-        break;
-      } else {
-        at = closer + 5;
-      }
-    }
-    const std::string block = text.substr(f, end - f);
-    Node target = parent;
-    if (block.find("TRASH FOLDER=YES") == npos) {
-      std::size_t nameAt;
-      target = AppendElement(parent, "folder");
-      SetAttribute(
-          target, "name",
-          opera::FieldValue(std::string_view(block).substr(0, opera::BlockLinesEnd(block, 0)),
-                            "NAME=", 0, nameAt));
-    }
-    const std::size_t contentEnd = closed ? block.size() - 5 : block.size();
-    const std::size_t blank = block.find("\r\n\r\n");
-    std::string content;
-    if (blank != npos && blank + 4 <= contentEnd)
-      content = block.substr(blank + 4, contentEnd - blank - 4);
-    std::string rest;
-    std::size_t from = 0;
-    for (std::size_t hit; (hit = text.find(block, from)) != npos; from = hit + block.size())
-      rest += text.substr(from, hit - from);
-    text = rest + text.substr(from);
-    const bool visible = std::any_of(content.begin(), content.end(),
-                                     [](char c) { return static_cast<unsigned char>(c) > 32; });
-    if (visible && depth < 200)
-      PlainReadLevel(content, target, depth + 1);
-  }
-  opera::ReadBookmarks(text, parent);
-}
-
-// Random hotlists from few names, so that equal blocks turn up at one level and nested.
-void RandomLevel(std::mt19937& random, int depth, std::string& out,
-                 std::vector<std::string>& blocks) {
-  const int items = static_cast<int>(random() % 5);
-  for (int i = 0; i < items; ++i) {
-    const unsigned pick = random() % 10;
-    const std::string name(1, static_cast<char>('a' + random() % 3));
-    if (pick < 4) {
-      out += Url(name, std::to_string(random() % 3));
-    } else if (pick < 6 && !blocks.empty()) {
-      out += blocks[random() % blocks.size()];
-    } else if (depth < 4) {
-      std::string content;
-      RandomLevel(random, depth + 1, content, blocks);
-      const std::string block = Folder(name, content, pick == 9 ? kTrash : "");
-      blocks.push_back(block.substr(0, block.size() - 2));
-      out += block;
-    }
-  }
-}
-
-TEST(HotlistFolderPass, GivesTheResultOfThePlainTextRemoval) {
-  std::mt19937 random(11);
-  for (int round = 0; round < 400; ++round) {
-    std::string text;
-    std::vector<std::string> blocks;
-    RandomLevel(random, 0, text, blocks);
-    if (round % 10 == 0)
-      text.resize(random() % (text.size() + 1));
-    BookmarkDocument fast, plain;
-    SetUpBookmarkDocument(fast, "utf-8", "R");
-    SetUpBookmarkDocument(plain, "utf-8", "R");
-    TOperaOjb::ReadLevel(text, Root(fast));
-    PlainReadLevel(text, Root(plain), 0);
-    ASSERT_EQ(Outline(Root(fast)), Outline(Root(plain))) << text;
-  }
+  EXPECT_EQ(Tree(first), "OpenMandriva Web Site<https://www.openmandriva.org>,OpenMandriva "
+                         "Forums<https://forums.openmandriva.org>,OpenMandriva "
+                         "Wiki<http://wiki.openmandriva.org>");
 }
 
 class HotlistExport : public testing::Test {
@@ -367,7 +339,7 @@ TEST_F(HotlistExport, WritesTheHeaderAndTheBlocksByteForByte) {
   Node bookmark = AppendElement(folder, "url");
   SetAttribute(bookmark, "name", "b");
   SetAttribute(bookmark, "url", "u");
-  AppendElement(Root(*document), "separator");
+  AppendElement(Root(*document), "note"); // neither folder, bookmark nor separator: nothing
   simulated.queuedGuids = {platform::GuidBytes{0xAB, 0xCD}, platform::GuidBytes{0x12, 0x34}};
   Export(*document);
   EXPECT_EQ(test::ReadFile(Path()),
@@ -447,6 +419,251 @@ TEST_F(HotlistExport, ReadsBackWhatItWrote) {
   Export(*document);
   auto back = ImportFile(Path());
   EXPECT_EQ(Outline(Root(*back)), Outline(root));
+}
+
+// A collection's dates, description and keyword go where a hotlist has places for them; what
+// another browser gave an element stays out of a hotlist.
+TEST_F(HotlistExport, WritesDatesDescriptionsKeywordsAndSeparators) {
+  auto document = NewBookmarkDocument();
+  Node folder = AppendElement(Root(*document), "folder");
+  SetAttribute(folder, "name", "F");
+  SetTime(folder, kAddedAttribute, 1000);
+  SetTime(folder, kModifiedAttribute, 2000); // no place for it
+  AppendElement(folder, "separator");
+  Node bookmark = AppendElement(Root(*document), "url");
+  SetAttribute(bookmark, "name", "b");
+  SetAttribute(bookmark, "url", "u");
+  SetAttribute(bookmark, kDescriptionAttribute, "one\r\ntwo\nthree");
+  SetAttribute(bookmark, kKeywordAttribute, "k");
+  SetAttribute(bookmark, "ICON", "data:,x");
+  simulated.queuedGuids = {platform::GuidBytes{1}, platform::GuidBytes{2}, platform::GuidBytes{3}};
+  Export(*document);
+  const std::string id = std::string(30, '0');
+  EXPECT_EQ(test::ReadFile(Path()), std::string(kHeader) +
+                                        "#FOLDER\r\n\t\tID=0\r\n\t\tNAME=F\r\n\t\tCREATED=1000\r\n"
+                                        "\t\tUNIQUEID=01" +
+                                        id +
+                                        "\r\n\r\n"
+                                        "#SEPERATOR\r\n\t\tID=0\r\n\t\tUNIQUEID=02" +
+                                        id +
+                                        "\r\n\r\n-\r\n\r\n"
+                                        "#URL\r\n\t\tID=0\r\n\t\tNAME=b\r\n\t\tURL=u\r\n"
+                                        "\t\tDESCRIPTION=one\x02\x02two\x02\x02three\r\n"
+                                        "\t\tSHORT NAME=k\r\n\t\tUNIQUEID=03" +
+                                        id + "\r\n\r\n\r\n");
+}
+
+// The entries of a hotlist as the browser sees them, independently of the reader: each its
+// keyword line and its field lines, sorted and trimmed; "-" for a closing line. The header is
+// left out.
+std::vector<std::string> Entries(std::string_view file) {
+  std::vector<std::string> entries;
+  std::string keyword;
+  std::vector<std::string> fields;
+  const auto flush = [&] {
+    if (keyword.empty())
+      return;
+    std::sort(fields.begin(), fields.end());
+    std::string entry = keyword;
+    for (const std::string& field : fields)
+      entry += "\n" + field;
+    entries.push_back(entry);
+    keyword.clear();
+    fields.clear();
+  };
+  bool started = false;
+  std::size_t begin = 0;
+  while (begin <= file.size()) {
+    std::size_t end = file.find_first_of("\r\n", begin);
+    if (end == std::string_view::npos)
+      end = file.size();
+    std::string_view line = file.substr(begin, end - begin);
+    begin = end + (file.substr(end, 2) == "\r\n" ? 2 : 1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+      line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+      line.remove_suffix(1);
+    started = started || (!line.empty() && line.front() == '#');
+    if (!started)
+      continue;
+    if (line.empty() || line.front() == '#' || line == "-")
+      flush();
+    if (!line.empty() && line.front() == '#')
+      keyword = line;
+    else if (line == "-")
+      entries.push_back("-");
+    else if (!line.empty() && !keyword.empty())
+      fields.emplace_back(line);
+  }
+  flush();
+  return entries;
+}
+
+// The written entry holds every field of the file's entry and nothing more, but what the writer
+// gives an entry that had none: an ID, a UNIQUEID, an empty NAME and URL.
+void ExpectSameEntry(const std::string& written, const std::string& original) {
+  const auto added = [&](const std::string& line) {
+    for (const char* key : {"ID=", "UNIQUEID=", "NAME=", "URL="}) {
+      const std::string field(key);
+      if (line.rfind(field, 0) == 0 && original.find("\n" + field) == std::string::npos &&
+          (line.size() == field.size() || field == "ID=" || field == "UNIQUEID="))
+        return true;
+    }
+    return false;
+  };
+  std::string kept;
+  std::size_t begin = 0;
+  while (begin < written.size()) {
+    const std::size_t end = std::min(written.find('\n', begin), written.size());
+    const std::string line = written.substr(begin, end - begin);
+    begin = end + 1;
+    if (!added(line))
+      kept += (kept.empty() ? "" : "\n") + line;
+  }
+  EXPECT_EQ(kept, original);
+}
+
+// An entry without its UNIQUEID, which a new entry gets at random.
+std::string WithoutUniqueId(const std::string& entry) {
+  const std::size_t at = entry.find("\nUNIQUEID=");
+  if (at == std::string::npos)
+    return entry;
+  const std::size_t end = entry.find('\n', at + 1);
+  return entry.substr(0, at) + (end == std::string::npos ? "" : entry.substr(end));
+}
+
+const std::string kFullHotlist =
+    std::string(kHeader) + "#URL\r\n\tID=1\r\n\tNAME=first\r\n\tURL=http://a/\r\n"
+                           "\tCREATED=1300000000\r\n\tDESCRIPTION=one\x02\x02two\r\n"
+                           "\tSHORT NAME=a\r\n\tON PERSONALBAR=YES\r\n\tPERSONALBAR_POS=0\r\n"
+                           "\tUNIQUEID=AAAA\r\n\r\n"
+                           "#SEPERATOR\r\n\tID=2\r\n\tUNIQUEID=BBBB\r\n\r\n"
+                           "#FOLDER\r\n\tID=3\r\n\tNAME=Docs\r\n\tEXPANDED=YES\r\n"
+                           "\tUNIQUEID=CCCC\r\n\r\n"
+                           "#URL\r\n\tNAME=inner\r\n\tURL=http://b/\r\n\tICONFILE=b.ico\r\n\r\n"
+                           "-\r\n\r\n"
+                           "#FOLDER\r\n\tID=3\r\n\tNAME=Docs\r\n\tUNIQUEID=DDDD\r\n\r\n-\r\n\r\n"
+                           "#FOLDER\r\n\tID=4\r\n\tNAME=Trash\r\n\tUNIQUEID=EEEE\r\n"
+                           "\tTRASH FOLDER=YES\r\n\tDELETABLE=NO\r\n\r\n"
+                           "#URL\r\n\tID=5\r\n\tNAME=gone\r\n\tURL=http://c/\r\n\r\n-\r\n\r\n"
+                           "#DELETED\r\n\tPARTNERID=opera-x\r\n\tPARTNERID=opera-y\r\n\r\n";
+
+TEST_F(HotlistExport, WritesBackEverythingAHotlistHeld) {
+  test::WriteFile(Path(), kFullHotlist);
+  const std::vector<std::string> original = Entries(kFullHotlist);
+  ASSERT_EQ(original.size(), 11u);
+  Export(*ImportFile(Path()));
+  const std::vector<std::string> written = Entries(test::ReadFile(Path()));
+  ASSERT_EQ(written.size(), original.size());
+  for (std::size_t i = 0; i < original.size(); ++i)
+    ExpectSameEntry(written[i], original[i]);
+}
+
+// A merged export adds what the hotlist lacked at the end of each folder, and the deleted
+// bookmarks stay in the trash, not among the live ones.
+TEST_F(HotlistExport, MergedExportAddsOnlyWhatWasMissing) {
+  test::WriteFile(Path(), kFullHotlist);
+  auto collection = NewBookmarkDocument();
+  Node docs = test::AddFolder(Root(*collection), "Docs");
+  test::AddBookmark(docs, "inner", "http://b/");
+  SetTime(test::AddBookmark(docs, "new", "http://n/"), kAddedAttribute, 1400000000);
+  test::AddBookmark(Root(*collection), "gone", "http://c/");
+  auto merged = ImportFile(Path());
+  TUtil().MergeDocuments(*merged, *collection);
+  Export(*merged);
+  std::vector<std::string> written = Entries(test::ReadFile(Path()));
+  std::vector<std::string> original = Entries(kFullHotlist);
+  ASSERT_EQ(written.size(), original.size() + 2);
+  EXPECT_EQ(WithoutUniqueId(written[4]), "#URL\nCREATED=1400000000\nID=0\nNAME=new\nURL=http://n/");
+  EXPECT_EQ(WithoutUniqueId(written.back()), "#URL\nID=0\nNAME=gone\nURL=http://c/");
+  written.erase(written.begin() + 4);
+  written.pop_back();
+  for (std::size_t i = 0; i < original.size(); ++i)
+    ExpectSameEntry(written[i], original[i]);
+}
+
+// Real hotlists come back entry for entry, also after a merged export that adds bookmarks.
+TEST_P(HotlistSample, ComesBackWholeFromAMergedExport) {
+  QUILLARY_REQUIRE_SAMPLE(path, std::string("opera/") + GetParam().file);
+  test::TempDir dir;
+  const std::string copy = dir / "bookmarks.adr";
+  const std::string before = test::ReadFile(path);
+  test::WriteFile(copy, before);
+  auto collection = NewBookmarkDocument();
+  for (int i = 0; i < 20; ++i)
+    test::AddBookmark(Root(*collection), "new",
+                      ("http://new.example/" + std::to_string(i)).c_str());
+  TOperaOjb reader;
+  reader.SourcePath = copy;
+  auto merged = reader.ImportBookmarks();
+  TUtil().MergeDocuments(*merged, *collection);
+  TOperaOjb writer;
+  writer.SourcePath = copy;
+  writer.ExportBookmarks(*merged);
+  std::vector<std::string> written = Entries(test::ReadFile(copy));
+  const std::vector<std::string> original = Entries(RepairedUtf8(before));
+  // Folders the file left open are closed before the new bookmarks at the end.
+  const auto unclosed = static_cast<std::size_t>(
+      std::count_if(original.begin(), original.end(),
+                    [](const std::string& entry) { return entry.rfind("#FOLDER", 0) == 0; }) -
+      std::count(original.begin(), original.end(), "-"));
+  ASSERT_EQ(written.size(), original.size() + unclosed + 20);
+  for (std::size_t i = 0; i < unclosed; ++i)
+    EXPECT_EQ(written[original.size() + i], "-");
+  for (std::size_t i = 0; i < 20; ++i)
+    EXPECT_NE(written[original.size() + unclosed + i].find("\nNAME=new\n"), std::string::npos);
+  written.resize(original.size());
+  for (std::size_t i = 0; i < original.size(); ++i) {
+    SCOPED_TRACE(original[i]);
+    ExpectSameEntry(written[i], original[i]);
+  }
+}
+
+// Inputs that once took time or memory beyond all proportion, each read with work bounded by its
+// size: the reader reads every line once.
+TEST(HotlistSlowInputs, DeepNestingStopsAtTheLimitWithItsError) {
+  const auto nested = [](std::size_t depth) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i)
+      text += "#FOLDER\n\tNAME=n\n\n";
+    return text;
+  };
+  BookmarkDocument deepest;
+  SetUpBookmarkDocument(deepest, "utf-8", "R");
+  files::HotlistReader fits(Root(deepest));
+  fits.Read(nested(kMaxFolderDepth));
+  EXPECT_EQ(NestingDepth(Root(deepest)), kMaxFolderDepth);
+  EXPECT_EQ(fits.LinesRead(), 3 * kMaxFolderDepth);
+
+  BookmarkDocument document;
+  SetUpBookmarkDocument(document, "utf-8", "R");
+  files::HotlistReader reader(Root(document));
+  EXPECT_THROW(reader.Read(nested(60000)), NestingError);
+  EXPECT_LE(reader.LinesRead(), 3 * (kMaxFolderDepth + 1));
+
+  test::TempDir dir;
+  test::WriteFile(dir / "deep.adr", nested(60000));
+  EXPECT_THAT([&] { ImportFile(dir / "deep.adr"); },
+              testing::ThrowsMessage<NestingError>(
+                  testing::HasSubstr("deep.adr\" is nested deeper than 10,000 folders.")));
+}
+
+TEST(HotlistSlowInputs, CopiesOfFoldersAreReadOnceEach) {
+  constexpr int kCopies = 8000;
+  std::string copies;
+  for (int i = 0; i < kCopies; ++i)
+    copies += Folder("X" + std::to_string(i), Url("x", "u"));
+  const std::string text = copies + Folder("All", copies);
+  BookmarkDocument document;
+  SetUpBookmarkDocument(document, "utf-8", "R");
+  files::HotlistReader reader(Root(document));
+  reader.Read(text);
+  EXPECT_EQ(reader.LinesRead(),
+            static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+  Counts counts;
+  Count(Root(document), counts);
+  EXPECT_EQ(counts.folders, 2 * kCopies + 1);
+  EXPECT_EQ(counts.bookmarks, 2 * kCopies);
 }
 
 } // namespace
