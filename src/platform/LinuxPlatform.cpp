@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <mutex>
 
 namespace quillary::platform {
@@ -133,6 +135,15 @@ public:
     }
     ::closedir(proc);
     return names;
+  }
+
+  bool IsLiveProcess(const std::string& host, std::int64_t pid) const override {
+    char name[HOST_NAME_MAX + 1] = {};
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max() ||
+        ::gethostname(name, sizeof name - 1) != 0 || host != name)
+      return false;
+    // A process of another user answers EPERM: it runs all the same.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
   }
 };
 

@@ -34,6 +34,9 @@ public:
   virtual ~ProcessList() = default;
   // The executable file names of the running processes.
   virtual std::vector<std::string> RunningProcessNames() const = 0;
+  // True when host is this machine's name and pid names a process that runs here, as a lock
+  // that records "<host>-<pid>" claims.
+  virtual bool IsLiveProcess(const std::string& host, std::int64_t pid) const = 0;
 };
 
 struct OsVersion {

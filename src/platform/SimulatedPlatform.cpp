@@ -1,5 +1,7 @@
 #include "platform/SimulatedPlatform.h"
 
+#include <algorithm>
+
 namespace quillary::platform {
 
 GuidBytes SimulatedPlatform::NewGuid() {
@@ -8,6 +10,10 @@ GuidBytes SimulatedPlatform::NewGuid() {
   GuidBytes next = queuedGuids.front();
   queuedGuids.erase(queuedGuids.begin());
   return next;
+}
+
+bool SimulatedPlatform::IsLiveProcess(const std::string& host, std::int64_t pid) const {
+  return host == hostName && std::ranges::find(livePids, pid) != livePids.end();
 }
 
 } // namespace quillary::platform

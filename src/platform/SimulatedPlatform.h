@@ -21,6 +21,8 @@ public:
   std::string program = "/nonexistent/program";
   std::vector<GuidBytes> queuedGuids; // taken from the front, then random ones
   std::vector<std::string> processes;
+  std::string hostName = "host";
+  std::vector<std::int64_t> livePids; // processes running on hostName
   std::string logonName = "user";
   OsVersion version{2, 6, 1};
   std::string shortDate = "10/12/2026";
@@ -37,6 +39,7 @@ public:
   std::string ProgramFolder() const override { return program; }
   GuidBytes NewGuid() override;
   std::vector<std::string> RunningProcessNames() const override { return processes; }
+  bool IsLiveProcess(const std::string& host, std::int64_t pid) const override;
   std::string LogonName() const override { return logonName; }
   OsVersion Version() const override { return version; }
   std::string ShortDateToday() const override { return shortDate; }

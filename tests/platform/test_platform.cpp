@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <unistd.h>
 
 using namespace quillary;
@@ -88,4 +89,15 @@ TEST(Files, ErrorsCarryPathAndReason) {
               testing::ThrowsMessage<Error>(
                   testing::StartsWith("Cannot create file \"/nonexistent/dir/file\". ")));
   EXPECT_THROW(WriteFileAtomically("/nonexistent/dir/file", "x"), FileError);
+}
+
+// What a browser's lock names: a process on this machine.
+TEST(LivePlatform, TheRunningTestIsALiveProcessHere) {
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  const auto& processes = quillary::platform::System().GetProcesses();
+  EXPECT_TRUE(processes.IsLiveProcess(host, getpid()));
+  EXPECT_FALSE(processes.IsLiveProcess(std::string(host) + "-elsewhere", getpid()));
+  EXPECT_FALSE(processes.IsLiveProcess(host, 0));
+  EXPECT_FALSE(processes.IsLiveProcess(host, std::numeric_limits<std::int64_t>::max()));
 }

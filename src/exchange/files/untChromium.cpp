@@ -1,0 +1,52 @@
+#include "exchange/files/untChromium.h"
+
+#include "base/Error.h"
+#include "exchange/files/ChromiumFile.h"
+#include "platform/Files.h"
+#include "platform/Platform.h"
+
+#include <charconv>
+#include <filesystem>
+
+namespace quillary {
+
+TChromiumOjb::TChromiumOjb(std::string browserName) : browserName_(std::move(browserName)) {}
+
+std::unique_ptr<BookmarkDocument> TChromiumOjb::ImportBookmarks() {
+  // The browser may run meanwhile: it keeps the file whole between its saves.
+  return chromium::ReadBookmarks(platform::ReadFileChecked(SourcePath),
+                                 "The file \"" + SourcePath + "\"");
+}
+
+void TChromiumOjb::CheckBrowserClosed() const {
+  // The lock lies in the user-data folder, the parent of the profile folder, as a symbolic link
+  // whose target reads "<host>-<pid>".
+  const std::filesystem::path profile = std::filesystem::path(SourcePath).parent_path();
+  std::error_code error;
+  const std::string target =
+      std::filesystem::read_symlink(profile.parent_path() / "SingletonLock", error).string();
+  const std::size_t dash = target.rfind('-');
+  if (error || dash == std::string::npos || dash == 0)
+    return;
+  std::int64_t pid = 0;
+  const char* end = target.data() + target.size();
+  if (auto [stop, failed] = std::from_chars(target.data() + dash + 1, end, pid);
+      failed != std::errc() || stop != end)
+    return;
+  if (platform::Current().GetProcesses().IsLiveProcess(target.substr(0, dash), pid))
+    throw Error("Please close " + browserName_ + " first.");
+}
+
+void TChromiumOjb::ExportBookmarks(const BookmarkDocument& document) {
+  CheckBrowserClosed();
+  const std::int64_t now = chromium::BrowserTimeNow();
+  const bool exists = platform::PathExists(SourcePath);
+  const std::string before =
+      exists ? platform::ReadFileChecked(SourcePath) : chromium::NewBookmarksFile(now);
+  const std::string after = chromium::WriteBookmarks(before, document, browserName_, now);
+  // Nothing missing: the file is not touched at all.
+  if (!exists || after != before)
+    platform::WriteFileChecked(SourcePath, after);
+}
+
+} // namespace quillary
