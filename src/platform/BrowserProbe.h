@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/SourceKind.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +52,10 @@ public:
 
   // The profile the browser installed for this user works in; nullopt when none is found.
   virtual std::optional<MozillaProfile> FindMozillaProfile(MozillaBrowser browser) const = 0;
+
+  // The user-data folders (the parents of the profile folders) where the Chromium-family
+  // browser of the kind may keep its profiles on this system, in the order they are tried.
+  virtual std::vector<std::string> ChromiumUserDataFolders(SourceKind kind) const = 0;
 };
 
 // The probe of the system Quillary was built for.

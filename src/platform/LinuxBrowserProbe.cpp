@@ -163,7 +163,9 @@ std::optional<MozillaProfile> LinuxBrowserProbe::FindMozillaProfile(MozillaBrows
   // when there is none.
   if (browser == MozillaBrowser::Firefox)
     roots = {HomeFolder() + "/.mozilla/firefox",
-             XdgFolder("XDG_CONFIG_HOME", ".config") + "/mozilla/firefox"};
+             XdgFolder("XDG_CONFIG_HOME", ".config") + "/mozilla/firefox",
+             HomeFolder() + "/snap/firefox/common/.mozilla/firefox",
+             HomeFolder() + "/.var/app/org.mozilla.firefox/.mozilla/firefox"};
   else
     roots = {HomeFolder() + "/.mozilla/seamonkey"};
   for (const std::string& root : roots) {
@@ -173,6 +175,46 @@ std::optional<MozillaProfile> LinuxBrowserProbe::FindMozillaProfile(MozillaBrows
       return MozillaProfile{folder, LastVersion(folder)};
   }
   return std::nullopt;
+}
+
+namespace {
+
+struct ChromiumHome {
+  SourceKind kind;
+  const char* folder;       // below the configuration folder
+  const char* snap;         // below home; nullptr when there is no snap
+  const char* flatpak;      // the flatpak app id
+  bool honoursChromeConfig; // $CHROME_CONFIG_HOME replaces the configuration folder
+};
+
+constexpr ChromiumHome kChromiumHomes[] = {
+    {SourceKind::Chrome, "google-chrome", nullptr, "com.google.Chrome", true},
+    {SourceKind::Chromium, "chromium", "snap/chromium/common/chromium", "org.chromium.Chromium",
+     true},
+    {SourceKind::Edge, "microsoft-edge", nullptr, "com.microsoft.Edge", false},
+    {SourceKind::Brave, "BraveSoftware/Brave-Browser",
+     "snap/brave/current/.config/BraveSoftware/Brave-Browser", "com.brave.Browser", false},
+    {SourceKind::Vivaldi, "vivaldi", "snap/vivaldi/current/.config/vivaldi", "com.vivaldi.Vivaldi",
+     false},
+};
+
+} // namespace
+
+std::vector<std::string> LinuxBrowserProbe::ChromiumUserDataFolders(SourceKind kind) const {
+  for (const ChromiumHome& home : kChromiumHomes) {
+    if (home.kind != kind)
+      continue;
+    std::string config = XdgFolder("XDG_CONFIG_HOME", ".config");
+    if (const char* chrome = std::getenv("CHROME_CONFIG_HOME");
+        home.honoursChromeConfig && chrome && chrome[0] == '/')
+      config = chrome;
+    std::vector<std::string> folders{config + "/" + home.folder};
+    if (home.snap)
+      folders.push_back(HomeFolder() + "/" + home.snap);
+    folders.push_back(HomeFolder() + "/.var/app/" + home.flatpak + "/config/" + home.folder);
+    return folders;
+  }
+  return {};
 }
 
 BrowserProbe& SystemBrowserProbe() {

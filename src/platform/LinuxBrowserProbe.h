@@ -17,9 +17,13 @@ public:
   bool FileExists(const std::string& path) const override;
 
   // Firefox: the older ~/.mozilla/firefox, else $XDG_CONFIG_HOME/mozilla/firefox (default
-  // ~/.config/mozilla/firefox); SeaMonkey: ~/.mozilla/seamonkey. The profile is the one an install
-  // section names, else the one marked Default=1 in profiles.ini.
+  // ~/.config/mozilla/firefox), else the snap and flatpak homes; SeaMonkey: ~/.mozilla/seamonkey.
+  // The profile is the one an install section names, else the one marked Default=1 in profiles.ini.
   std::optional<MozillaProfile> FindMozillaProfile(MozillaBrowser browser) const override;
+
+  // $XDG_CONFIG_HOME (or $CHROME_CONFIG_HOME for Chrome and Chromium) with the browser's folder,
+  // then its snap and flatpak homes.
+  std::vector<std::string> ChromiumUserDataFolders(SourceKind kind) const override;
 };
 
 } // namespace quillary::platform

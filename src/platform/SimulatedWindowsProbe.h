@@ -20,6 +20,7 @@ public:
   // to its entries in listing order. A folder not held here cannot be listed.
   std::map<std::string, std::vector<FolderEntry>> folders;
   std::set<std::string> files;
+  std::map<SourceKind, std::vector<std::string>> chromiumFolders;
 
   bool HasUninstallRegistry() const override { return true; }
   std::vector<UninstallEntry> UninstallEntries() const override { return uninstall; }
@@ -30,6 +31,10 @@ public:
   // Windows detection reads no profile records.
   std::optional<MozillaProfile> FindMozillaProfile(MozillaBrowser) const override {
     return std::nullopt;
+  }
+  std::vector<std::string> ChromiumUserDataFolders(SourceKind kind) const override {
+    auto found = chromiumFolders.find(kind);
+    return found == chromiumFolders.end() ? std::vector<std::string>{} : found->second;
   }
 };
 

@@ -1,6 +1,7 @@
 #include "settings/untSysConfig.h"
 
 #include "base/Text.h"
+#include "platform/ChromiumProfiles.h"
 
 #include <cctype>
 
@@ -88,12 +89,24 @@ void TSysConfig::DetectBrowsers() {
   config_.ForceWrite = ForceWrite;
   if (!probe_.HasUninstallRegistry()) {
     DetectFromProfileRecords();
-    return;
+  } else {
+    DetectFirefox3();
+    DetectInternetExplorer();
+    DetectNetscape();
+    DetectSeaMonkey();
   }
-  DetectFirefox3();
-  DetectInternetExplorer();
-  DetectNetscape();
-  DetectSeaMonkey();
+  DetectChromiumBrowsers();
+}
+
+void TSysConfig::DetectChromiumBrowsers() {
+  for (SourceKind kind : kChromiumKinds)
+    for (const std::string& folder : probe_.ChromiumUserDataFolders(kind))
+      if (auto profile = platform::FindChromiumProfile(folder)) {
+        config_.SetBrowserPath(kind, profile->bookmarks);
+        if (!profile->version.empty())
+          config_.SetBrowserVersion(kind, profile->version);
+        break;
+      }
 }
 
 std::vector<std::string> TSysConfig::FindUninstallEntries(const std::string& word,

@@ -22,7 +22,8 @@ public:
   // Copied into the settings object by DetectBrowsers.
   bool ForceWrite = false;
 
-  // Firefox 3, Internet Explorer, Netscape and SeaMonkey, in that order.
+  // Firefox 3, Internet Explorer, Netscape and SeaMonkey, in that order, then the Chromium-family
+  // browsers.
   void DetectBrowsers();
 
   // The display versions (or names) of the uninstall entries whose display name contains the
@@ -43,6 +44,9 @@ private:
   void DetectSeaMonkey();
   // Where no registry says what is gone: fill in what is found, clear nothing.
   void DetectFromProfileRecords();
+  // Each Chromium-family browser in the first of its user-data folders that holds the profile it
+  // last used. What is not found clears nothing: another home may hold it.
+  void DetectChromiumBrowsers();
 
   platform::BrowserProbe& probe_;
   TConfig config_;

@@ -1,4 +1,5 @@
 #include "ini/IniFile.h"
+#include "platform/ChromiumProfiles.h"
 #include "platform/LinuxBrowserProbe.h"
 #include "platform/SimulatedPlatform.h"
 #include "platform/SimulatedWindowsProbe.h"
@@ -479,6 +480,130 @@ TEST_F(LinuxDetection, DetectionFillsInWhatItFindsAndClearsNothing) {
   EXPECT_EQ(value("ie"), "C:\\Fav");
   EXPECT_EQ(value("netscape"), "/n.html");
   EXPECT_EQ(value("iever"), "");
+}
+
+} // namespace
+
+namespace {
+
+// A Chromium-family user-data folder with a profile, as the browser leaves it.
+void ChromiumHome(const std::string& folder, const char* profile = "Default",
+                  const char* localState = nullptr, const char* version = nullptr) {
+  test::MakeDirs(folder + "/" + profile);
+  if (localState)
+    test::WriteFile(folder + "/Local State", localState);
+  if (version)
+    test::WriteFile(folder + "/Last Version", std::string(version) + "\n");
+}
+
+TEST_F(LinuxDetection, ChromiumBrowsersInTheirNativeSnapAndFlatpakHomes) {
+  struct Case {
+    SourceKind kind;
+    const char* home; // below dir
+  } cases[] = {
+      {SourceKind::Chrome, "xdg/google-chrome"},
+      {SourceKind::Chrome, "home/.var/app/com.google.Chrome/config/google-chrome"},
+      {SourceKind::Chromium, "xdg/chromium"},
+      {SourceKind::Chromium, "home/snap/chromium/common/chromium"},
+      {SourceKind::Chromium, "home/.var/app/org.chromium.Chromium/config/chromium"},
+      {SourceKind::Edge, "xdg/microsoft-edge"},
+      {SourceKind::Edge, "home/.var/app/com.microsoft.Edge/config/microsoft-edge"},
+      {SourceKind::Brave, "xdg/BraveSoftware/Brave-Browser"},
+      {SourceKind::Brave, "home/snap/brave/current/.config/BraveSoftware/Brave-Browser"},
+      {SourceKind::Brave, "home/.var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser"},
+      {SourceKind::Vivaldi, "xdg/vivaldi"},
+      {SourceKind::Vivaldi, "home/snap/vivaldi/current/.config/vivaldi"},
+      {SourceKind::Vivaldi, "home/.var/app/com.vivaldi.Vivaldi/config/vivaldi"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.home);
+    test::TempDir fresh;
+    test::ScopedEnv caseHome{"HOME", fresh / "home"};
+    test::ScopedEnv caseConfig{"XDG_CONFIG_HOME", fresh / "xdg"};
+    ChromiumHome(fresh / c.home);
+    const std::string settings = fresh / "sysinit.ini";
+    platform::SimulatedPlatform simulated;
+    platform::ScopedPlatform scoped{simulated};
+    platform::LinuxBrowserProbe probe;
+    TSysConfig(probe, settings).DetectBrowsers();
+    for (SourceKind kind : kChromiumKinds)
+      EXPECT_EQ(ini::ReadValue(settings, "browser", std::string(SettingsKeyOf(kind))),
+                kind == c.kind ? fresh / c.home + "/Default/Bookmarks" : "")
+          << SettingsKeyOf(kind);
+  }
+}
+
+TEST_F(LinuxDetection, ChromiumProfileIsTheLastUsedAndTheNativeHomeComesFirst) {
+  platform::LinuxBrowserProbe probe;
+  auto found = [&](SourceKind kind) {
+    for (const std::string& folder : probe.ChromiumUserDataFolders(kind))
+      if (auto profile = platform::FindChromiumProfile(folder))
+        return profile->bookmarks + " " + profile->version;
+    return std::string();
+  };
+  ChromiumHome(dir / "home/snap/chromium/common/chromium");
+  ChromiumHome(dir / "xdg/chromium", "Profile 2",
+               R"({"profile": {"last_used": "Profile 2", "info_cache": {}}})", "156.0.8078.129");
+  EXPECT_EQ(found(SourceKind::Chromium), dir / "xdg/chromium/Profile 2/Bookmarks 156.0.8078.129");
+  // A last_used that names no folder, or a path, falls back to Default.
+  for (const char* state : {R"({"profile": {"last_used": "Gone"}})",
+                            R"({"profile": {"last_used": "../chromium/Profile 2"}})", "not json"}) {
+    ChromiumHome(dir / "xdg/chromium", "Default", state);
+    EXPECT_EQ(found(SourceKind::Chromium), dir / "xdg/chromium/Default/Bookmarks 156.0.8078.129")
+        << state;
+  }
+  // CHROME_CONFIG_HOME replaces the configuration folder for Chrome and Chromium only.
+  test::ScopedEnv chrome{"CHROME_CONFIG_HOME", dir / "cch"};
+  ChromiumHome(dir / "cch/google-chrome");
+  ChromiumHome(dir / "xdg/google-chrome", "Profile 9");
+  ChromiumHome(dir / "xdg/microsoft-edge");
+  EXPECT_EQ(found(SourceKind::Chrome), dir / "cch/google-chrome/Default/Bookmarks ");
+  EXPECT_EQ(found(SourceKind::Chromium),
+            dir / "home/snap/chromium/common/chromium/Default/Bookmarks ");
+  EXPECT_EQ(found(SourceKind::Edge), dir / "xdg/microsoft-edge/Default/Bookmarks ");
+}
+
+TEST_F(LinuxDetection, FirefoxInItsSnapAndFlatpakHomes) {
+  for (const char* root : {"home/snap/firefox/common/.mozilla/firefox",
+                           "home/.var/app/org.mozilla.firefox/.mozilla/firefox"}) {
+    SCOPED_TRACE(root);
+    test::TempDir fresh;
+    test::ScopedEnv caseHome{"HOME", fresh / "home"};
+    test::MakeDirs(fresh / root + "/p.default");
+    test::WriteFile(fresh / root + "/profiles.ini", "[Profile0]\nIsRelative=1\nPath=p.default\n");
+    auto profile = Find(platform::MozillaBrowser::Firefox);
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->folder, fresh / root + "/p.default/");
+  }
+}
+
+// Like the Mozilla ones: what is found fills in, or with force replaces; nothing is cleared.
+TEST_F(LinuxDetection, ChromiumDetectionFillsInAndClearsNothing) {
+  platform::SimulatedPlatform simulated;
+  platform::ScopedPlatform scoped{simulated};
+  platform::LinuxBrowserProbe probe;
+  const std::string settings = dir / "sysinit.ini";
+  ini::WriteValue(settings, "browser", "brave", "/by/hand/Bookmarks");
+  ini::WriteValue(settings, "browser", "edge", "/edge/by/hand");
+  ChromiumHome(dir / "xdg/BraveSoftware/Brave-Browser", "Default", nullptr, "1.70.1");
+  TSysConfig(probe, settings).DetectBrowsers();
+  EXPECT_EQ(ini::ReadValue(settings, "browser", "brave"), "/by/hand/Bookmarks");
+  EXPECT_EQ(ini::ReadValue(settings, "browser", "bravever"), "1.70.1");
+  TSysConfig forced(probe, settings);
+  forced.ForceWrite = true;
+  forced.DetectBrowsers();
+  EXPECT_EQ(ini::ReadValue(settings, "browser", "brave"),
+            dir / "xdg/BraveSoftware/Brave-Browser/Default/Bookmarks");
+  EXPECT_EQ(ini::ReadValue(settings, "browser", "edge"), "/edge/by/hand");
+}
+
+// The Windows probe names its own folders; detection takes them the same way.
+TEST_F(WindowsDetection, ChromiumFoldersComeFromTheProbe) {
+  ChromiumHome(dir / "User Data", "Profile 1", R"({"profile": {"last_used": "Profile 1"}})");
+  probe.chromiumFolders[SourceKind::Edge] = {dir / "missing", dir / "User Data"};
+  Detect();
+  EXPECT_EQ(Value("edge"), dir / "User Data/Profile 1/Bookmarks");
+  EXPECT_EQ(Value("chrome"), "");
 }
 
 } // namespace
