@@ -38,12 +38,17 @@ QString WarningText() {
                         "change them only if you are sure what do they mean.");
 }
 
-constexpr std::array<Row, 7> kRows{{
+constexpr std::array<Row, 12> kRows{{
     {"Internet Explorer", "edtIE", "btnIE", SourceKind::InternetExplorer, true},
     {"FireFox", "edtFF3", "btnFF3", SourceKind::Firefox3, true},
     {"Opera", "edtOpera", "btnOpera", SourceKind::Opera, true},
     {"Netscape", "edtNS7", "btnNS7", SourceKind::Netscape, true},
     {"SeaMonkey", "edtSeaM", "btnSeaM", SourceKind::SeaMonkey, true},
+    {"Google Chrome", "edtChrome", "btnChrome", SourceKind::Chrome, true},
+    {"Chromium", "edtChromium", "btnChromium", SourceKind::Chromium, true},
+    {"Microsoft Edge", "edtEdge", "btnEdge", SourceKind::Edge, true},
+    {"Brave", "edtBrave", "btnBrave", SourceKind::Brave, true},
+    {"Vivaldi", "edtVivaldi", "btnVivaldi", SourceKind::Vivaldi, true},
     {"FireFox 2.x", "edtFF2", "btnFF2", SourceKind::Firefox2, false},
     {"Apple Safari", "edtSafari", "btnSafari", SourceKind::Safari, false},
 }};
@@ -85,6 +90,11 @@ TfmConfig::TfmConfig(QWidget* parent) : QDialog(parent) {
   edtSafari = sources->findChild<QLineEdit*>(QStringLiteral("edtSafari"));
   edtNS7 = sources->findChild<QLineEdit*>(QStringLiteral("edtNS7"));
   edtSeaM = sources->findChild<QLineEdit*>(QStringLiteral("edtSeaM"));
+  edtChrome = sources->findChild<QLineEdit*>(QStringLiteral("edtChrome"));
+  edtChromium = sources->findChild<QLineEdit*>(QStringLiteral("edtChromium"));
+  edtEdge = sources->findChild<QLineEdit*>(QStringLiteral("edtEdge"));
+  edtBrave = sources->findChild<QLineEdit*>(QStringLiteral("edtBrave"));
+  edtVivaldi = sources->findChild<QLineEdit*>(QStringLiteral("edtVivaldi"));
 
   auto* warning = new QGroupBox(QStringLiteral("Warning"), this);
   auto* warningLayout = new QHBoxLayout(warning);
@@ -147,6 +157,16 @@ QLineEdit* TfmConfig::FieldOf(SourceKind kind) const {
     return edtNS7;
   case SourceKind::SeaMonkey:
     return edtSeaM;
+  case SourceKind::Chrome:
+    return edtChrome;
+  case SourceKind::Chromium:
+    return edtChromium;
+  case SourceKind::Edge:
+    return edtEdge;
+  case SourceKind::Brave:
+    return edtBrave;
+  case SourceKind::Vivaldi:
+    return edtVivaldi;
   default:
     return nullptr;
   }

@@ -14,7 +14,7 @@ class QPushButton;
 
 namespace quillary {
 
-// The settings dialog: the seven browser locations of the settings file, and detection on demand.
+// The settings dialog: the browser locations of the settings file, and detection on demand.
 class TfmConfig : public QDialog {
   Q_OBJECT
 public:
@@ -28,7 +28,7 @@ public:
   void btnOKClick();
   void btnAutoClick();
 
-  // The fields by kind 0..6; "firefox2" and "safari" have rows that are never shown.
+  // The fields by browser kind; "firefox2" and "safari" have rows that are never shown.
   QLineEdit* edtIE = nullptr;
   QLineEdit* edtFF2 = nullptr;
   QLineEdit* edtFF3 = nullptr;
@@ -36,6 +36,11 @@ public:
   QLineEdit* edtSafari = nullptr;
   QLineEdit* edtNS7 = nullptr;
   QLineEdit* edtSeaM = nullptr;
+  QLineEdit* edtChrome = nullptr;
+  QLineEdit* edtChromium = nullptr;
+  QLineEdit* edtEdge = nullptr;
+  QLineEdit* edtBrave = nullptr;
+  QLineEdit* edtVivaldi = nullptr;
   QLabel* lblWarning = nullptr;
   QPushButton* btnAuto = nullptr;
   QPushButton* btnOK = nullptr;

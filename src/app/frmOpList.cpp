@@ -32,11 +32,16 @@ struct SourceRow {
 constexpr SourceRow kFirefoxRow{"Mozilla Firefox", SourceKind::Firefox3, 1};
 constexpr SourceRow kBackupRow{"Quillary File", SourceKind::BackupFile, 6};
 // The browser rows in list order; each is offered when its settings key holds a location.
-constexpr std::array<SourceRow, 4> kBrowserRows{{
+constexpr std::array<SourceRow, 9> kBrowserRows{{
     {"Internet Explorer", SourceKind::InternetExplorer, 0},
     kFirefoxRow,
     {"Netscape", SourceKind::Netscape, 4},
     {"SeaMonkey", SourceKind::SeaMonkey, 5},
+    {"Google Chrome", SourceKind::Chrome, 7},
+    {"Chromium", SourceKind::Chromium, 8},
+    {"Microsoft Edge", SourceKind::Edge, 9},
+    {"Brave", SourceKind::Brave, 10},
+    {"Vivaldi", SourceKind::Vivaldi, 11},
 }};
 
 // The executable names of Firefox on this system; the comparison itself stays exact.
@@ -120,7 +125,8 @@ TfmOpList::TfmOpList(BookmarkDocument& collection, QWidget* parent)
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
   btnCancel->setGeometry(255, 248, 75, 25);
 
-  for (const char* image : {"ie", "firefox", "opera", "safari", "netscape", "seamonkey", "backup"})
+  for (const char* image : {"ie", "firefox", "opera", "safari", "netscape", "seamonkey", "backup",
+                            "chrome", "chromium", "edge", "brave", "vivaldi"})
     ImageList1.append(QIcon(QStringLiteral(":/images/%1.png").arg(QString::fromLatin1(image))));
 
   OpenDialog1 = MakeBackupDialog(this, "OpenDialog1", QFileDialog::AcceptOpen);

@@ -40,7 +40,9 @@ public:
   QCheckBox* cbxMegre = nullptr;
   QPushButton* btnOK = nullptr;
   QPushButton* btnCancel = nullptr;
-  QList<QIcon> ImageList1; // 0 IE, 1 Firefox, 2 Opera, 3 Safari, 4 Netscape, 5 SeaMonkey, 6 backup
+  // 0 IE, 1 Firefox, 2 Opera, 3 Safari, 4 Netscape, 5 SeaMonkey, 6 backup, 7 Chrome, 8 Chromium,
+  // 9 Edge, 10 Brave, 11 Vivaldi
+  QList<QIcon> ImageList1;
   QFileDialog* OpenDialog1 = nullptr;
   QFileDialog* SaveDialog1 = nullptr;
 

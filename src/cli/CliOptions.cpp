@@ -11,14 +11,19 @@ struct NamedKind {
   std::string_view name;
 };
 
-constexpr std::array<NamedKind, 8> kKindNames = {{{SourceKind::InternetExplorer, "ie"},
-                                                  {SourceKind::Firefox2, "firefox2"},
-                                                  {SourceKind::Firefox3, "firefox3"},
-                                                  {SourceKind::Opera, "opera"},
-                                                  {SourceKind::Safari, "safari"},
-                                                  {SourceKind::Netscape, "netscape"},
-                                                  {SourceKind::SeaMonkey, "seamonkey"},
-                                                  {SourceKind::BackupFile, "backup"}}};
+constexpr std::array<NamedKind, 13> kKindNames = {{{SourceKind::InternetExplorer, "ie"},
+                                                   {SourceKind::Firefox2, "firefox2"},
+                                                   {SourceKind::Firefox3, "firefox3"},
+                                                   {SourceKind::Opera, "opera"},
+                                                   {SourceKind::Safari, "safari"},
+                                                   {SourceKind::Netscape, "netscape"},
+                                                   {SourceKind::SeaMonkey, "seamonkey"},
+                                                   {SourceKind::BackupFile, "backup"},
+                                                   {SourceKind::Chrome, "chrome"},
+                                                   {SourceKind::Chromium, "chromium"},
+                                                   {SourceKind::Edge, "edge"},
+                                                   {SourceKind::Brave, "brave"},
+                                                   {SourceKind::Vivaldi, "vivaldi"}}};
 
 } // namespace
 
@@ -34,7 +39,8 @@ const char* const kUsage =
     "  find TEXT [--target all|name|url] [--whole-word] [--match-case] [--json]\n"
     "  detect                              run browser detection, print the locations found\n"
     "\n"
-    "KIND: ie firefox2 firefox3 opera safari netscape seamonkey backup\n"
+    "KIND: ie firefox2 firefox3 opera safari netscape seamonkey chrome chromium edge brave\n"
+    "      vivaldi backup\n"
     "A PATH replaces the location from the settings file for that run; for backup it is the\n"
     "backup file. --store uses FILE instead of the store file in the data folder.\n"
     "Exit status: 0 success, 1 failure, 2 wrong usage.\n";

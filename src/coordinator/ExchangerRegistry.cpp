@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "exchange/db/untFirefox3.h"
 #include "exchange/db/untSafari.h"
+#include "exchange/files/untChromium.h"
 #include "exchange/files/untFirefox2.h"
 #include "exchange/files/untIE.h"
 #include "exchange/files/untOpera.h"
@@ -29,6 +30,12 @@ public:
       return std::make_unique<TOperaOjb>();
     case SourceKind::Safari:
       return std::make_unique<TSafariOjb>();
+    case SourceKind::Chrome:
+    case SourceKind::Chromium:
+    case SourceKind::Edge:
+    case SourceKind::Brave:
+    case SourceKind::Vivaldi:
+      return std::make_unique<TChromiumOjb>(std::string(BrowserNameOf(kind)));
     case SourceKind::BackupFile:
       break;
     }

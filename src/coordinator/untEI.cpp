@@ -23,6 +23,8 @@ TEI::TEI(const std::string& settingsPath, std::string storePath, const Exchanger
   IEPath = config.GetBrowserPath(SourceKind::InternetExplorer);
   NetscapePath = config.GetBrowserPath(SourceKind::Netscape);
   SeaMonkeyPath = config.GetBrowserPath(SourceKind::SeaMonkey);
+  for (SourceKind kind : kChromiumKinds)
+    PathOf(kind) = config.GetBrowserPath(kind);
 }
 
 std::string TEI::GetStorePath() const {
@@ -64,6 +66,16 @@ std::string& TEI::PathOf(SourceKind kind) {
     return SeaMonkeyPath;
   case SourceKind::BackupFile:
     return BackupPath;
+  case SourceKind::Chrome:
+    return ChromePath;
+  case SourceKind::Chromium:
+    return ChromiumPath;
+  case SourceKind::Edge:
+    return EdgePath;
+  case SourceKind::Brave:
+    return BravePath;
+  case SourceKind::Vivaldi:
+    return VivaldiPath;
   default:
     throw Error("No location for the source kind " + std::to_string(IndexOf(kind)) + ".");
   }
@@ -77,7 +89,9 @@ std::vector<RunSource> TEI::SourcesOf(const std::vector<SourceKind>& kinds) cons
   std::vector<RunSource> sources;
   sources.reserve(kinds.size());
   for (SourceKind kind : kinds)
-    sources.push_back({kind, kind <= SourceKind::BackupFile ? PathOf(kind) : std::string()});
+    sources.push_back({kind, IsBrowserKind(kind) || kind == SourceKind::BackupFile
+                                 ? PathOf(kind)
+                                 : std::string()});
   return sources;
 }
 
@@ -154,6 +168,12 @@ void TEI::ExportSources(const std::vector<RunSource>& sources, const BookmarkDoc
     case SourceKind::InternetExplorer:
     case SourceKind::Firefox3:
     case SourceKind::Safari:
+    case SourceKind::Chrome:
+    case SourceKind::Chromium:
+    case SourceKind::Edge:
+    case SourceKind::Brave:
+    case SourceKind::Vivaldi:
+      // These add what the browser lacks themselves; the merge flag is not consulted.
       exchanger()->ExportBookmarks(collection);
       break;
     case SourceKind::Firefox2:
@@ -175,7 +195,7 @@ void TEI::ExportSources(const std::vector<RunSource>& sources, const BookmarkDoc
         WriteBookmarkFile(collection, source.path);
       break;
     default:
-      break; // values above 7 are passed over
+      break; // a value naming no kind is passed over
     }
   }
 }

@@ -21,7 +21,7 @@ struct RunSource {
 // bookmarks between the collection and the browsers. One object serves one use.
 class TEI {
 public:
-  // Reads the seven browser locations from the settings file (the default one when settingsPath
+  // Reads the browser locations from the settings file (the default one when settingsPath
   // is empty). A non-empty storePath replaces the store file of the data folder. The exchangers
   // come from the factory, which must outlive the object.
   explicit TEI(const std::string& settingsPath = {}, std::string storePath = {},
@@ -35,6 +35,11 @@ public:
   std::string NetscapePath;
   std::string SeaMonkeyPath;
   std::string BackupPath;
+  std::string ChromePath;
+  std::string ChromiumPath;
+  std::string EdgePath;
+  std::string BravePath;
+  std::string VivaldiPath;
 
   // The store file's full path; makes sure its folder exists.
   std::string GetStorePath() const;
@@ -69,8 +74,8 @@ public:
   // Returns the bookmarks converted.
   int Convert(const RunSource& input, const RunSource& output) const;
 
-  // The location of a kind for this run: the settings file's for kinds 0..6, BackupPath for 7.
-  // Fails for any other value.
+  // The location of a kind for this run: the settings file's for a browser kind, BackupPath for
+  // the backup file. Fails for a value naming no kind.
   const std::string& PathOf(SourceKind kind) const;
   std::string& PathOf(SourceKind kind);
 

@@ -9,7 +9,7 @@ namespace quillary {
 // The settings file "sysinit.ini" in the per-user configuration folder.
 std::string DefaultSettingsPath();
 
-// Access to the settings file: browser locations and versions by kind 0..6, the operating-system
+// Access to the settings file: browser locations and versions by browser kind, the operating-system
 // code and the last import date. Nothing is cached; every read sees the file as it is now.
 class TConfig {
 public:

@@ -90,11 +90,12 @@ private slots:
     auto* sources = dialog.edtIE->parentWidget();
     QCOMPARE(qobject_cast<QGroupBox*>(sources)->title(), QStringLiteral("Bookmark Source"));
     // Visible rows top to bottom, each with its label and "..." button.
-    const std::vector<std::pair<const char*, const char*>> visible{{"Internet Explorer", "edtIE"},
-                                                                   {"FireFox", "edtFF3"},
-                                                                   {"Opera", "edtOpera"},
-                                                                   {"Netscape", "edtNS7"},
-                                                                   {"SeaMonkey", "edtSeaM"}};
+    const std::vector<std::pair<const char*, const char*>> visible{
+        {"Internet Explorer", "edtIE"}, {"FireFox", "edtFF3"},
+        {"Opera", "edtOpera"},          {"Netscape", "edtNS7"},
+        {"SeaMonkey", "edtSeaM"},       {"Google Chrome", "edtChrome"},
+        {"Chromium", "edtChromium"},    {"Microsoft Edge", "edtEdge"},
+        {"Brave", "edtBrave"},          {"Vivaldi", "edtVivaldi"}};
     int lastTop = -1;
     for (const auto& [caption, name] : visible) {
       QLineEdit* field = Field(dialog, name);
@@ -114,7 +115,7 @@ private slots:
     int dots = 0;
     for (QToolButton* button : sources->findChildren<QToolButton*>())
       dots += button->text() == QLatin1String("...") && button->isVisible();
-    QCOMPARE(dots, 5);
+    QCOMPARE(dots, 10);
     QCOMPARE(dialog.lblWarning->text(),
              QStringLiteral("Be careful with the following options!\nchange them only if you are "
                             "sure what do they mean."));

@@ -185,11 +185,12 @@ private slots:
     QCOMPARE(dialog_->rgpImport->title(), QStringLiteral("Select bookmark sources"));
     QCOMPARE(dialog_->lviewBrowser->headerItem()->text(0), QStringLiteral("Name"));
     QCOMPARE(dialog_->lviewBrowser->columnWidth(0), 260);
-    const QList<Row> expected{{QStringLiteral("Internet Explorer"), true},
-                              {QStringLiteral("Mozilla Firefox"), true},
-                              {QStringLiteral("Netscape"), true},
-                              {QStringLiteral("SeaMonkey"), true},
-                              {QStringLiteral("Quillary File"), false}};
+    const QList<Row> expected{
+        {QStringLiteral("Internet Explorer"), true}, {QStringLiteral("Mozilla Firefox"), true},
+        {QStringLiteral("Netscape"), true},          {QStringLiteral("SeaMonkey"), true},
+        {QStringLiteral("Google Chrome"), true},     {QStringLiteral("Chromium"), true},
+        {QStringLiteral("Microsoft Edge"), true},    {QStringLiteral("Brave"), true},
+        {QStringLiteral("Vivaldi"), true},           {QStringLiteral("Quillary File"), false}};
     QCOMPARE(Rows(*dialog_), expected);
     for (int i = 0; i < dialog_->lviewBrowser->topLevelItemCount(); ++i)
       QVERIFY(!dialog_->lviewBrowser->topLevelItem(i)->icon(0).isNull());

@@ -145,7 +145,7 @@ TEST_F(Cli, ExitCodesAndOneLineErrors) {
     int status;
   };
   for (const Case& c : {Case{"--help", 0}, Case{"--version", 0}, Case{"", 2}, Case{"frobnicate", 2},
-                        Case{"import", 2}, Case{"import chrome", 2},
+                        Case{"import", 2}, Case{"import opera9", 2},
                         Case{"find x --target all2", 2}, Case{"--bogus list", 2}, Case{"find x", 1},
                         Case{"import backup='" + (dir / "missing.qlf") + "'", 1}}) {
     SCOPED_TRACE(c.arguments);

@@ -96,7 +96,7 @@ protected:
   FakeExchangers fakes{browsers};
 };
 
-TEST_F(Coordinator, ConstructionReadsTheSevenPaths) {
+TEST_F(Coordinator, ConstructionReadsTheBrowserPaths) {
   TEI tei = MakeTei();
   EXPECT_EQ(tei.IEPath, "ie");
   EXPECT_EQ(tei.Firefox2Path, "firefox2");
@@ -105,6 +105,11 @@ TEST_F(Coordinator, ConstructionReadsTheSevenPaths) {
   EXPECT_EQ(tei.SafariPath, "safari");
   EXPECT_EQ(tei.NetscapePath, "netscape");
   EXPECT_EQ(tei.SeaMonkeyPath, "seamonkey");
+  EXPECT_EQ(tei.ChromePath, "chrome");
+  EXPECT_EQ(tei.ChromiumPath, "chromium");
+  EXPECT_EQ(tei.EdgePath, "edge");
+  EXPECT_EQ(tei.BravePath, "brave");
+  EXPECT_EQ(tei.VivaldiPath, "vivaldi");
   EXPECT_EQ(tei.BackupPath, "");
 }
 
@@ -188,9 +193,11 @@ TEST_F(Coordinator, ExportWithMergeKeepsTheBrowsersBookmarksForFileKindsOnly) {
   BookmarkDocument collection;
   Parse(collection,
         "<folder name='bookmarks'><folder name='N'><url url='coll-url'/></folder></folder>");
-  MakeTei().Export({SourceKind::Netscape, SourceKind::InternetExplorer}, collection, true);
-  EXPECT_EQ(browsers.log,
-            (std::vector<std::string>{"import netscape", "export netscape", "export ie"}));
+  MakeTei().Export({SourceKind::Netscape, SourceKind::InternetExplorer, SourceKind::Vivaldi},
+                   collection, true);
+  // The JSON browsers add what they lack themselves, like Favorites.
+  EXPECT_EQ(browsers.log, (std::vector<std::string>{"import netscape", "export netscape",
+                                                    "export ie", "export vivaldi"}));
   BookmarkDocument netscape;
   Parse(netscape, browsers.content["netscape"]);
   EXPECT_EQ(Urls(netscape), (std::vector<std::string>{"ns-url", "coll-url"}));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 
 #include <cctype>
@@ -35,17 +36,25 @@ TEST_F(ConfigTest, WithoutAFileEveryGetterIsEmptyAndTheFirstSetterCreatesIt) {
 
 TEST_F(ConfigTest, KeysFollowTheSourceKinds) {
   TConfig config(path);
-  const char* keys[] = {"ie", "firefox2", "firefox3", "opera", "safari", "netscape", "seamonkey"};
+  // Kinds added later keep the keys of their own; the backup file has none.
+  std::map<SourceKind, const char*> keys = {
+      {SourceKind::InternetExplorer, "ie"}, {SourceKind::Firefox2, "firefox2"},
+      {SourceKind::Firefox3, "firefox3"},   {SourceKind::Opera, "opera"},
+      {SourceKind::Safari, "safari"},       {SourceKind::Netscape, "netscape"},
+      {SourceKind::SeaMonkey, "seamonkey"}, {SourceKind::Chrome, "chrome"},
+      {SourceKind::Chromium, "chromium"},   {SourceKind::Edge, "edge"},
+      {SourceKind::Brave, "brave"},         {SourceKind::Vivaldi, "vivaldi"}};
+  ASSERT_EQ(keys.size(), kBrowserKinds.size());
   for (SourceKind kind : kBrowserKinds) {
     config.SetBrowserPath(kind, "path" + std::to_string(IndexOf(kind)));
     config.SetBrowserVersion(kind, "ver" + std::to_string(IndexOf(kind)));
   }
   const std::string text = test::ReadFile(path);
   for (SourceKind kind : kBrowserKinds) {
-    SCOPED_TRACE(keys[IndexOf(kind)]);
-    EXPECT_EQ(ini::ReadValueFromText(text, "browser", keys[IndexOf(kind)]),
+    SCOPED_TRACE(keys.at(kind));
+    EXPECT_EQ(ini::ReadValueFromText(text, "browser", keys.at(kind)),
               "path" + std::to_string(IndexOf(kind)));
-    EXPECT_EQ(ini::ReadValueFromText(text, "browser", std::string(keys[IndexOf(kind)]) + "ver"),
+    EXPECT_EQ(ini::ReadValueFromText(text, "browser", std::string(keys.at(kind)) + "ver"),
               "ver" + std::to_string(IndexOf(kind)));
   }
   EXPECT_THROW(config.SetBrowserPath(SourceKind::BackupFile, "x"), Error);
