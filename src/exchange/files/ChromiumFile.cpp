@@ -9,7 +9,6 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/reader.h>
-#include <rapidjson/stringbuffer.h>
 
 #include <algorithm>
 #include <charconv>
@@ -486,7 +485,21 @@ std::string ChecksumOf(std::string bytes) {
 
 namespace {
 
-using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+// Appends the writer's text to a string, each line break followed by the indent of the list the
+// text goes into, so that new nodes line up with the browser's own.
+struct IndentingStream {
+  using Ch = char;
+  std::string& out;
+  std::string_view indent;
+  void Put(char c) {
+    out.push_back(c);
+    if (c == '\n')
+      out += indent;
+  }
+  void Flush() {}
+};
+
+using Writer = rapidjson::PrettyWriter<IndentingStream>;
 
 void WriteString(Writer& writer, std::string_view text) {
   writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
@@ -495,8 +508,9 @@ void WriteString(Writer& writer, std::string_view text) {
 } // namespace
 
 std::string NewBookmarksFile(std::int64_t now) {
-  rapidjson::StringBuffer buffer;
-  Writer writer(buffer);
+  std::string text;
+  IndentingStream stream{text, {}};
+  Writer writer(stream);
   writer.SetIndent(' ', 3);
   writer.StartObject();
   writer.Key("checksum");
@@ -530,7 +544,7 @@ std::string NewBookmarksFile(std::int64_t now) {
   writer.Key("version");
   writer.Int(1);
   writer.EndObject();
-  return std::string(buffer.GetString(), buffer.GetSize());
+  return text;
 }
 
 namespace {
@@ -619,9 +633,12 @@ private:
     WalkTree(element, Visitor{*this, {target}});
   }
 
-  std::string_view Keep(std::string_view text) {
+  // The collection's own text when it is UTF-8 (the collection outlives the export), else a
+  // repaired copy kept here.
+  std::string_view Utf8(std::string_view text) {
     std::string buffer;
-    return strings_.emplace_back(AsUtf8(text, buffer));
+    const std::string_view utf8 = AsUtf8(text, buffer);
+    return utf8.data() == text.data() ? text : strings_.emplace_back(std::move(buffer));
   }
 
   int AddNode(Node source, int target, bool folder) {
@@ -636,13 +653,13 @@ private:
     node.isNew = true;
     node.source = source;
     node.depth = depth;
-    node.id = Keep(std::to_string(nextId_++));
-    node.name = Keep(AttributeText(source, "name"));
+    node.id = strings_.emplace_back(std::to_string(nextId_++));
+    node.name = Utf8(AttributeText(source, "name"));
     node.hasName = node.hasType = true;
     node.type = folder ? "folder" : "url";
     node.hasChildren = folder;
     if (!folder) {
-      node.url = Keep(AttributeText(source, "url"));
+      node.url = Utf8(AttributeText(source, "url"));
       node.hasUrl = true;
     }
     file_.nodes.push_back(node);
@@ -684,23 +701,16 @@ class Emitter {
 public:
   Emitter(const ParsedFile& file, std::string now) : file_(file), now_(std::move(now)) {}
 
-  // The new children of target, from first on, each indented below indent.
-  std::string Nodes(int first, const std::string& indent) {
-    std::string text;
+  // Appends the new children of a list, from first on, each indented below indent.
+  void AppendNodes(std::string& out, int first, const std::string& indent) {
+    IndentingStream stream{out, indent};
     for (int child = first; child >= 0; child = file_.nodes[child].next) {
-      if (!text.empty())
-        text += ", ";
-      rapidjson::StringBuffer buffer;
-      Writer writer(buffer);
+      if (child != first)
+        out += ", ";
+      Writer writer(stream);
       writer.SetIndent(' ', 3);
       Write(writer, child);
-      for (const char* c = buffer.GetString(); *c; ++c) {
-        text.push_back(*c);
-        if (*c == '\n')
-          text += indent;
-      }
     }
-    return text;
   }
 
 private:
@@ -743,10 +753,15 @@ private:
   std::string now_;
 };
 
+// A change to the file's bytes: at an offset, bytes removed and text put in their place, with
+// the new children of a list written between its prefix and suffix when the output is made.
 struct Edit {
   std::size_t at;
   std::size_t removed;
-  std::string text;
+  std::string prefix;
+  int firstNew = -1;
+  std::string indent;
+  std::string suffix;
 };
 
 // Why the browser would empty the file on loading it; empty when it would not.
@@ -793,43 +808,44 @@ std::string WriteBookmarks(const std::string& original, const BookmarkDocument& 
       while (next < original.size() && IsBlank(original[next]))
         ++next;
       const bool others = next < original.size() && original[next] != '}';
-      edits.push_back({node.objectOpen, 0,
-                       "\n" + indent + "\"children\": [ " + emitter.Nodes(firstNew, indent) +
-                           (others ? " ]," : " ]")});
+      edits.push_back({node.objectOpen, 0, "\n" + indent + "\"children\": [ ", firstNew, indent,
+                       others ? " ]," : " ]"});
       continue;
     }
     const std::string indent = IndentOfLine(original, node.childrenOpen);
     std::size_t lastEnd = node.childrenClose;
     while (lastEnd > node.childrenOpen && IsBlank(original[lastEnd - 1]))
       --lastEnd;
+    // The blanks of an empty list make way for the new children.
     if (lastEnd == node.childrenOpen)
-      // The blanks of an empty list make way for the new children.
-      edits.push_back({node.childrenOpen, node.childrenClose - node.childrenOpen,
-                       " " + emitter.Nodes(firstNew, indent) + " "});
+      edits.push_back(
+          {node.childrenOpen, node.childrenClose - node.childrenOpen, " ", firstNew, indent, " "});
     else
-      edits.push_back({lastEnd, 0, ", " + emitter.Nodes(firstNew, indent)});
+      edits.push_back({lastEnd, 0, ", ", firstNew, indent, ""});
   }
   // The checksum is the browser's over the tree as it will be.
   const std::string checksum = Checksum(file);
   if (file.checksum) {
     const auto [begin, end] = *file.checksum;
     if (original.substr(begin, end - begin) != "\"" + checksum + "\"")
-      edits.push_back({begin, end - begin, "\"" + checksum + "\""});
+      edits.push_back({begin, end - begin, "\"" + checksum + "\"", -1, {}, {}});
   } else {
-    edits.push_back({file.topOpen, 0, "\n   \"checksum\": \"" + checksum + "\","});
+    edits.push_back({file.topOpen, 0, "\n   \"checksum\": \"" + checksum + "\",", -1, {}, {}});
   }
   if (edits.empty())
     return original;
   std::ranges::sort(edits, {}, &Edit::at);
+  // Room for what a new node usually takes, so that the text is not moved as it grows.
+  constexpr std::size_t kBytesPerNewNode = 400;
   std::string out;
-  std::size_t extra = 0;
-  for (const Edit& edit : edits)
-    extra += edit.text.size();
-  out.reserve(original.size() + extra);
+  out.reserve(original.size() + (file.nodes.size() - parsedNodes) * kBytesPerNewNode);
   std::size_t copied = 0;
   for (const Edit& edit : edits) {
     out.append(original, copied, edit.at - copied);
-    out += edit.text;
+    out += edit.prefix;
+    if (edit.firstNew >= 0)
+      emitter.AppendNodes(out, edit.firstNew, edit.indent);
+    out += edit.suffix;
     copied = edit.at + edit.removed;
   }
   out.append(original, copied);
