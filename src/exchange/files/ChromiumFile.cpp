@@ -11,6 +11,7 @@
 #include <rapidjson/reader.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <deque>
@@ -559,6 +560,59 @@ std::string IndentOfLine(std::string_view text, std::size_t offset) {
   return std::string(text.substr(start, end - start));
 }
 
+std::string_view DefaultPort(std::string_view scheme) {
+  if (scheme == "http" || scheme == "ws")
+    return "80";
+  if (scheme == "https" || scheme == "wss")
+    return "443";
+  if (scheme == "ftp")
+    return "21";
+  return {};
+}
+
+} // namespace
+
+std::string BrowserUrlForm(std::string_view url) {
+  const std::size_t colon = url.find(':');
+  auto schemeChar = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '-' || c == '.';
+  };
+  if (colon == std::string_view::npos || colon == 0 ||
+      !std::isalpha(static_cast<unsigned char>(url[0])) ||
+      !std::all_of(url.begin(), url.begin() + colon, schemeChar))
+    return std::string(url);
+  std::string scheme(url.substr(0, colon));
+  LowerAsciiInPlace(scheme);
+  std::string_view rest = url.substr(colon + 1);
+  if (DefaultPort(scheme).empty() || !rest.starts_with("//"))
+    return scheme + ":" + std::string(rest);
+  rest.remove_prefix(2);
+  const std::size_t authorityEnd = std::min(rest.find_first_of("/?#\\"), rest.size());
+  const std::string_view authority = rest.substr(0, authorityEnd);
+  const std::string_view after = rest.substr(authorityEnd);
+  const std::size_t at = authority.rfind('@');
+  const std::string_view user = at == std::string_view::npos ? "" : authority.substr(0, at + 1);
+  std::string_view hostPort = authority.substr(user.size());
+  // Names the browser would turn into punycode or unescape are left as they are.
+  if (hostPort.empty() || hostPort.front() == '[' ||
+      std::any_of(hostPort.begin(), hostPort.end(),
+                  [](char c) { return static_cast<unsigned char>(c) >= 0x80 || c == '%'; }))
+    return scheme + ":" + std::string(url.substr(colon + 1));
+  const std::size_t portColon = hostPort.find(':');
+  std::string host(hostPort.substr(0, portColon));
+  LowerAsciiInPlace(host);
+  std::string port(portColon == std::string_view::npos ? "" : hostPort.substr(portColon + 1));
+  std::string form = scheme + "://" + std::string(user) + host;
+  if (!port.empty() && port != DefaultPort(scheme))
+    form += ":" + port;
+  if (after.empty() || after.front() == '?' || after.front() == '#')
+    form += "/";
+  return form + std::string(after);
+}
+
+namespace {
+
 // Adds what the collection holds and the file lacks to the parsed file's nodes.
 class Merger {
 public:
@@ -598,7 +652,7 @@ private:
         if (node.IsFolder())
           found->second.folders.try_emplace(node.name, child);
         else if (node.IsUrl())
-          found->second.urls.insert(node.url);
+          found->second.urls.insert(Form(node.url));
       }
     return found->second;
   }
@@ -659,8 +713,7 @@ private:
     node.type = folder ? "folder" : "url";
     node.hasChildren = folder;
     if (!folder) {
-      node.url = Utf8(AttributeText(source, "url"));
-      node.hasUrl = true;
+      node.hasUrl = true; // the address is set by AddUrl
     }
     file_.nodes.push_back(node);
     const int index = static_cast<int>(file_.nodes.size() - 1);
@@ -679,13 +732,22 @@ private:
     return created;
   }
 
+  // Addresses are matched in the form the browser keeps them, which it writes at its next
+  // save: otherwise every export after that save would add them again.
   void AddUrl(Node bookmark, int target) {
     Index& index = IndexOf(target);
-    std::string buffer;
-    if (index.urls.contains(AsUtf8(AttributeText(bookmark, "url"), buffer)))
+    const std::string_view url = Form(Utf8(AttributeText(bookmark, "url")));
+    if (index.urls.contains(url))
       return;
     const int created = AddNode(bookmark, target, false);
-    index.urls.insert(file_.nodes[created].url);
+    file_.nodes[created].url = url;
+    index.urls.insert(url);
+  }
+
+  // The address in the browser's form, kept here only when it differs.
+  std::string_view Form(std::string_view url) {
+    std::string form = BrowserUrlForm(url);
+    return form == url ? url : strings_.emplace_back(std::move(form));
   }
 
   ParsedFile& file_;

@@ -44,6 +44,11 @@ std::string NewBookmarksFile(std::int64_t now);
 // address. Empty when the bytes are not a bookmarks file.
 std::string ChecksumOf(std::string bytes);
 
+// The address in the form the browser keeps it, as far as it matters for matching: scheme and
+// host in lower case, the default port dropped and "/" for the path of a bare host, for the
+// schemes with hosts. Anything else, host names beyond ASCII included, stays as it is.
+std::string BrowserUrlForm(std::string_view url);
+
 // Now, as the browser counts time.
 std::int64_t BrowserTimeNow();
 

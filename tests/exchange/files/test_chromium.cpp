@@ -232,6 +232,36 @@ TEST(ChromiumFile, NewFileHoldsTheThreeRootsAndTakesTheCollection) {
   EXPECT_EQ(StoredChecksum(written), chromium::ChecksumOf(written));
 }
 
+TEST(ChromiumFile, AddressesInTheFormTheBrowserKeeps) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"HTTP://Example.COM", "http://example.com/"},
+      {"https://Example.com:443?q=A#B", "https://example.com/?q=A#B"},
+      {"http://User:Pw@Host.example:8080/Path/A", "http://User:Pw@host.example:8080/Path/A"},
+      {"ftp://files.example:21", "ftp://files.example/"},
+      {"JavaScript:alert('Hi')", "javascript:alert('Hi')"},
+      {"file:///home/Me/x.html", "file:///home/Me/x.html"},
+      {"https://B\xC3\xBC"
+       "cher.example",
+       "https://B\xC3\xBC"
+       "cher.example"},
+      {"not a url", "not a url"},
+      {"", ""},
+  };
+  for (const auto& [given, kept] : cases)
+    EXPECT_EQ(chromium::BrowserUrlForm(given), kept) << given;
+}
+
+// Once the browser has saved the file, its addresses are in its own form; the collection's
+// still match them and nothing is added twice.
+TEST(ChromiumFile, AddressesMatchWhateverFormTheBrowserSavedThemIn) {
+  const BookmarkDocument collection =
+      Collection("<url name='a' url='HTTP://Example.COM'/><url name='b' url='https://b.example'/>");
+  const std::string first =
+      chromium::WriteBookmarks(chromium::NewBookmarksFile(kNow), collection, "Chromium", kNow);
+  EXPECT_THAT(first, HasSubstr("\"url\": \"http://example.com/\""));
+  EXPECT_EQ(chromium::WriteBookmarks(first, collection, "Chromium", kNow), first);
+}
+
 // The browser reads a root without its list of children; an export gives it one.
 TEST(ChromiumFile, RootWithoutChildrenGetsThem) {
   const BookmarkDocument collection =
