@@ -8,6 +8,8 @@
 #include "test_dialogs_support.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -273,6 +275,38 @@ private slots:
     TEI().ReadBookmarkFile(written, File("exported.qlf").toStdString());
     QCOMPARE(CountBookmarks(written), 4);
     QVERIFY(platform_->isStart.empty()); // only an import writes it
+  }
+
+  // A Chromium-family row runs its exchanger: refused with the browser's name while its lock
+  // names a live process, written once the browser is closed, and read back on import.
+  void chromiumRowsExportOnlyWhileTheBrowserIsClosed() {
+    collection_->reset(*Collection(3));
+    QVERIFY(QDir().mkpath(File("chrome/Default")));
+    const std::string bookmarks = File("chrome/Default/Bookmarks").toStdString();
+    Store(SourceKind::Chrome, bookmarks);
+    platform_->hostName = "desk";
+    platform_->livePids = {77};
+    QVERIFY(QFile::link(QStringLiteral("desk-77"), File("chrome/SingletonLock")));
+    Show(true);
+    Seen seen;
+    PressOK(seen);
+    QCOMPARE(seen.dialogs, QStringList{QStringLiteral("Please close Google Chrome first.")});
+    QVERIFY(dialog_->isVisible());
+    QVERIFY(!QFile::exists(QString::fromStdString(bookmarks)));
+
+    platform_->livePids.clear();
+    Seen closed;
+    PressOK(closed);
+    QCOMPARE(closed.dialogs, QStringList{});
+    QCOMPARE(exported_->count(), 1);
+    QVERIFY(QFile::exists(QString::fromStdString(bookmarks)));
+
+    collection_->reset();
+    Show(false);
+    Seen imported;
+    PressOK(imported);
+    QCOMPARE(imported_->count(), 1);
+    QCOMPARE(CountBookmarks(*collection_), 3);
   }
 
   void exportWithTheSaveDialogCancelledStillCompletes() {

@@ -2,6 +2,7 @@
 #include "coordinator/untEI.h"
 #include "support/TestSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,11 +23,11 @@ struct Result {
 
 class Cli : public testing::Test {
 protected:
-  Result Run(const std::string& arguments) {
+  Result Run(const std::string& arguments, const std::string& environment = {}) {
     const std::string errFile = dir / "stderr";
-    const std::string command = "XDG_DATA_HOME='" + (dir / "data") + "' XDG_CONFIG_HOME='" +
-                                (dir / "config") + "' '" + QUILLARY_CLI + "' " + arguments +
-                                " 2>'" + errFile + "'";
+    const std::string command = environment + " XDG_DATA_HOME='" + (dir / "data") +
+                                "' XDG_CONFIG_HOME='" + (dir / "config") + "' '" + QUILLARY_CLI +
+                                "' " + arguments + " 2>'" + errFile + "'";
     Result result{};
     FILE* pipe = ::popen(command.c_str(), "r");
     std::array<char, 4096> buffer;
@@ -137,6 +138,28 @@ TEST_F(Cli, ConvertLeavesTheCollectionAlone) {
   BookmarkDocument copy;
   TEI(dir / "none.ini").ReadBookmarkFile(copy, dir / "copy.qlf");
   EXPECT_EQ(copy.select_nodes("//url").size(), 2u);
+}
+
+// A Chromium-family browser found in its homes, written to and read back by its kind's name.
+TEST_F(Cli, DetectFindsTheChromiumFamilyAndTheirKindsExchange) {
+  test::MakeDirs(dir / "config/vivaldi/Default");
+  test::MakeDirs(dir / "home/snap/chromium/common/chromium/Default");
+  const std::string home = "HOME='" + (dir / "home") + "' CHROME_CONFIG_HOME=";
+  const std::string detected = Run("detect", home).out;
+  EXPECT_THAT(detected, testing::HasSubstr("\nvivaldi\t" +
+                                           (dir / "config/vivaldi/Default/Bookmarks") + "\n"));
+  EXPECT_THAT(detected, testing::HasSubstr(
+                            "\nchromium\t" +
+                            (dir / "home/snap/chromium/common/chromium/Default/Bookmarks") + "\n"));
+  EXPECT_THAT(detected, testing::HasSubstr("\nchrome\t\n"));
+  ASSERT_EQ(Run("import backup='" + Backup("in.qlf", kBackup) + "'").status, 0);
+  ASSERT_EQ(Run("export vivaldi").status, 0);
+  // The collection's top level went into "Other bookmarks", which comes back as a folder of its
+  // own; a second import of the file adds nothing.
+  const std::string file = "chrome='" + (dir / "config/vivaldi/Default/Bookmarks") + "'";
+  Result again = Run("import " + file + " " + file);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, "4 bookmarks in the collection.\n");
 }
 
 TEST_F(Cli, ExitCodesAndOneLineErrors) {
