@@ -13,6 +13,11 @@ namespace quillary {
 TChromiumOjb::TChromiumOjb(std::string browserName) : browserName_(std::move(browserName)) {}
 
 std::unique_ptr<BookmarkDocument> TChromiumOjb::ImportBookmarks() {
+  // A profile writes the file only once it holds a bookmark: a profile folder without one holds
+  // none. A folder that is not there is a wrong location, and fails below.
+  const std::string profile = std::filesystem::path(SourcePath).parent_path().string();
+  if (!platform::PathExists(SourcePath) && !profile.empty() && platform::DirectoryExists(profile))
+    return NewBookmarkDocument("UTF-8");
   // The browser may run meanwhile: it keeps the file whole between its saves.
   return chromium::ReadBookmarks(platform::ReadFileChecked(SourcePath),
                                  "The file \"" + SourcePath + "\"");

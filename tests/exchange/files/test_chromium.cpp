@@ -331,6 +331,8 @@ protected:
 };
 
 TEST_F(ChromiumExchanger, MissingFileIsCreatedAndAFileWithNothingMissingIsNotTouched) {
+  // A new profile has no file until it holds a bookmark: it imports as empty.
+  EXPECT_FALSE(Root(*exchanger.ImportBookmarks()).first_child());
   exchanger.ExportBookmarks(collection);
   EXPECT_THAT(Outline(*exchanger.ImportBookmarks()), HasSubstr("\n  a https://a/ @"));
   const auto written = std::filesystem::last_write_time(exchanger.SourcePath);
@@ -356,6 +358,14 @@ TEST_F(ChromiumExchanger, ExportWaitsForTheBrowserToCloseImportDoesNot) {
     Lock(stale);
     EXPECT_NO_THROW(exchanger.ExportBookmarks(collection)) << stale;
   }
+}
+
+TEST_F(ChromiumExchanger, ALocationWithoutItsProfileFolderFails) {
+  exchanger.SourcePath = dir / "user-data/Gone/Bookmarks";
+  EXPECT_THAT([&] { exchanger.ImportBookmarks(); },
+              testing::ThrowsMessage<Error>(testing::StartsWith("Cannot open file")));
+  EXPECT_THAT([&] { exchanger.ExportBookmarks(collection); },
+              testing::ThrowsMessage<Error>(testing::StartsWith("Cannot create file")));
 }
 
 TEST_F(ChromiumExchanger, RefusedFileStaysAsItWas) {
