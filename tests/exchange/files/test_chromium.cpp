@@ -11,8 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
-#include <sstream>
+#include <tuple>
 
 using namespace quillary;
 using testing::HasSubstr;
@@ -49,10 +48,34 @@ BookmarkDocument Collection(const std::string& inner) {
   return document;
 }
 
+// The text of the first string value of key from offset on, and the offset after it.
+std::pair<std::string, std::size_t> ValueOf(const std::string& bytes, const std::string& key,
+                                            std::size_t from = 0) {
+  const std::string opening = "\"" + key + "\": \"";
+  const std::size_t begin = bytes.find(opening, from);
+  if (begin == std::string::npos)
+    return {{}, std::string::npos};
+  const std::size_t start = begin + opening.size();
+  const std::size_t end = bytes.find('"', start);
+  return {bytes.substr(start, end - start), end};
+}
+
 std::string StoredChecksum(const std::string& bytes) {
-  std::smatch found;
-  std::regex_search(bytes, found, std::regex("\"checksum\": \"([0-9a-f]*)\""));
-  return found[1];
+  return ValueOf(bytes, "checksum").first;
+}
+
+// Lower-case hex in the layout of a random (version 4) GUID.
+bool IsLowerCaseV4Guid(const std::string& guid) {
+  if (guid.size() != 36 || guid[14] != '4' ||
+      std::string("89ab").find(guid[19]) == std::string::npos)
+    return false;
+  for (std::size_t i = 0; i < guid.size(); ++i) {
+    const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+    const char c = guid[i];
+    if (hyphen ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+      return false;
+  }
+  return true;
 }
 
 TEST(Md5, DigestsOfTheRfcVectors) {
@@ -204,16 +227,13 @@ TEST(ChromiumFile, ExportAddsWhatIsMissingAndKeepsEverythingElse) {
                                    "Mobile bookmarks/\n"
                                    "  m https://m/ @1797163200\n");
   // Ids from 43 on, past the highest the file used, in the collection's order.
-  const std::regex newNode("\"guid\": \"([0-9a-f-]{36})\",\\s*\"id\": \"(\\d+)\"");
   std::vector<std::string> ids;
-  for (std::sregex_iterator it(after.begin(), after.end(), newNode), end; it != end; ++it) {
-    if (before.find((*it)[1].str()) != std::string::npos)
+  for (auto [guid, at] = ValueOf(after, "guid"); at != std::string::npos;
+       std::tie(guid, at) = ValueOf(after, "guid", at)) {
+    if (before.find(guid) != std::string::npos)
       continue;
-    ids.push_back((*it)[2]);
-    EXPECT_TRUE(std::regex_match(
-        (*it)[1].str(), std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-"
-                                   "[0-9a-f]{12}")))
-        << (*it)[1];
+    EXPECT_TRUE(IsLowerCaseV4Guid(guid)) << guid;
+    ids.push_back(ValueOf(after, "id", at).first);
   }
   std::ranges::sort(ids); // a folder's children come before its own id in the text
   EXPECT_EQ(ids, (std::vector<std::string>{"43", "44", "45", "46"}));
