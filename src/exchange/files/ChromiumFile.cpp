@@ -4,6 +4,7 @@
 #include "base/NestingLimit.h"
 #include "base/Text.h"
 #include "exchange/files/Md5.h"
+#include "platform/Unicode.h"
 #include "store/DocumentWalk.h"
 
 #include <rapidjson/error/en.h>
@@ -594,13 +595,18 @@ std::string BrowserUrlForm(std::string_view url) {
   const std::size_t at = authority.rfind('@');
   const std::string_view user = at == std::string_view::npos ? "" : authority.substr(0, at + 1);
   std::string_view hostPort = authority.substr(user.size());
-  // Names the browser would turn into punycode or unescape are left as they are.
-  if (hostPort.empty() || hostPort.front() == '[' ||
-      std::any_of(hostPort.begin(), hostPort.end(),
-                  [](char c) { return static_cast<unsigned char>(c) >= 0x80 || c == '%'; }))
+  // Hosts that the browser would unescape or read as an address of its own are left as they are.
+  if (hostPort.empty() || hostPort.front() == '[' || hostPort.find('%') != std::string_view::npos)
     return scheme + ":" + std::string(url.substr(colon + 1));
   const std::size_t portColon = hostPort.find(':');
   std::string host(hostPort.substr(0, portColon));
+  if (std::any_of(host.begin(), host.end(),
+                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    std::optional<std::string> ascii = platform::HostToAscii(host);
+    if (!ascii)
+      return scheme + ":" + std::string(url.substr(colon + 1));
+    host = std::move(*ascii);
+  }
   LowerAsciiInPlace(host);
   std::string port(portColon == std::string_view::npos ? "" : hostPort.substr(portColon + 1));
   std::string form = scheme + "://" + std::string(user) + host;
@@ -608,7 +614,30 @@ std::string BrowserUrlForm(std::string_view url) {
     form += ":" + port;
   if (after.empty() || after.front() == '?' || after.front() == '#')
     form += "/";
-  return form + std::string(after);
+  // The characters the browser escapes, which differ between path, query and fragment; bytes
+  // beyond ASCII are escaped everywhere, and a backslash in the path is a slash.
+  enum { Path, Query, Fragment } part = Path;
+  for (char c : after) {
+    if (c == '?' && part == Path)
+      part = Query;
+    else if (c == '#' && part != Fragment)
+      part = Fragment;
+    const std::string_view escaped = part == Path    ? " \"<>`{}|^"
+                                     : part == Query ? " \"<>'"
+                                                     : " \"<>`";
+    if (part == Path && c == '\\') {
+      form += '/';
+    } else if (static_cast<unsigned char>(c) >= 0x80 || escaped.find(c) != std::string_view::npos) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      const auto byte = static_cast<unsigned char>(c);
+      form += '%';
+      form += kHex[byte >> 4];
+      form += kHex[byte & 15];
+    } else {
+      form += c;
+    }
+  }
+  return form;
 }
 
 namespace {

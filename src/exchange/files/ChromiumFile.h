@@ -44,9 +44,10 @@ std::string NewBookmarksFile(std::int64_t now);
 // address. Empty when the bytes are not a bookmarks file.
 std::string ChecksumOf(std::string bytes);
 
-// The address in the form the browser keeps it, as far as it matters for matching: scheme and
-// host in lower case, the default port dropped and "/" for the path of a bare host, for the
-// schemes with hosts. Anything else, host names beyond ASCII included, stays as it is.
+// The address in the form the browser keeps it, for the schemes with hosts: scheme and host in
+// lower case, the host in its IDNA form, the default port dropped, "/" for the path of a bare
+// host, and the characters the browser escapes in path, query and fragment escaped. Other
+// addresses only get their scheme in lower case.
 std::string BrowserUrlForm(std::string_view url);
 
 // Now, as the browser counts time.

@@ -260,10 +260,20 @@ TEST(ChromiumFile, AddressesInTheFormTheBrowserKeeps) {
       {"ftp://files.example:21", "ftp://files.example/"},
       {"JavaScript:alert('Hi')", "javascript:alert('Hi')"},
       {"file:///home/Me/x.html", "file:///home/Me/x.html"},
+      // What the browser made of these, as it loaded them.
       {"https://B\xC3\xBC"
-       "cher.example",
-       "https://B\xC3\xBC"
-       "cher.example"},
+       "cher.example/stra\xC3\x9F"
+       "e",
+       "https://xn--bcher-kva.example/stra%C3%9Fe"},
+      {"https://a.example/\xC3\xBC x?\xC3\xBC x#\xC3\xBC x",
+       "https://a.example/%C3%BC%20x?%C3%BC%20x#%C3%BC%20x"},
+      {"https://a.example/a\"b<c>d`e{f}g|h^i",
+       "https://a.example/a%22b%3Cc%3Ed%60e%7Bf%7Dg%7Ch%5Ei"},
+      {"https://a.example/?q=a\"b<c>d`e{f}g|h^i'j",
+       "https://a.example/?q=a%22b%3Cc%3Ed`e{f}g|h^i%27j"},
+      {"https://a.example/#a\"b<c>d`e{f}g", "https://a.example/#a%22b%3Cc%3Ed%60e{f}g"},
+      {"http://a.example\\b\\c", "http://a.example/b/c"},
+      {"https://already.example/%C3%BC?a=%20", "https://already.example/%C3%BC?a=%20"},
       {"not a url", "not a url"},
       {"", ""},
   };
