@@ -501,6 +501,20 @@ struct IndentingStream {
   void Flush() {}
 };
 
+} // namespace
+} // namespace quillary::chromium
+
+// The writer puts the characters of a string through PutUnsafe; a string's line breaks are
+// escaped, so they skip the indent check.
+namespace rapidjson {
+template <> inline void PutUnsafe(quillary::chromium::IndentingStream& stream, char c) {
+  stream.out.push_back(c);
+}
+} // namespace rapidjson
+
+namespace quillary::chromium {
+namespace {
+
 using Writer = rapidjson::PrettyWriter<IndentingStream>;
 
 void WriteString(Writer& writer, std::string_view text) {
@@ -608,10 +622,13 @@ std::string BrowserUrlForm(std::string_view url) {
     host = std::move(*ascii);
   }
   LowerAsciiInPlace(host);
-  std::string port(portColon == std::string_view::npos ? "" : hostPort.substr(portColon + 1));
-  std::string form = scheme + "://" + std::string(user) + host;
+  const std::string_view port =
+      portColon == std::string_view::npos ? "" : hostPort.substr(portColon + 1);
+  std::string form;
+  form.reserve(url.size() + 16);
+  form.append(scheme).append("://").append(user).append(host);
   if (!port.empty() && port != DefaultPort(scheme))
-    form += ":" + port;
+    form.append(":").append(port);
   if (after.empty() || after.front() == '?' || after.front() == '#')
     form += "/";
   // The characters the browser escapes, which differ between path, query and fragment; bytes
