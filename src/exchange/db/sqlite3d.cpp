@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <climits>
 #include <utility>
 
 namespace quillary::sqlite3d {
@@ -88,6 +90,13 @@ void Connection::Execute(const std::string& sql) {
     sqlite3_free(message);
     throw SqliteError(code, text);
   }
+}
+
+void Connection::SetBusyTimeout(std::chrono::milliseconds timeout) {
+  if (!db_)
+    throw SqliteError(SQLITE_MISUSE, "The database is not open.");
+  const auto capped = std::min<std::chrono::milliseconds::rep>(timeout.count(), INT_MAX);
+  sqlite3_busy_timeout(db_, static_cast<int>(std::max<std::chrono::milliseconds::rep>(capped, 0)));
 }
 
 std::int64_t Connection::LastInsertRowId() const {
@@ -214,18 +223,13 @@ bool Statement::ColumnIsNull(int index) const {
   return sqlite3_column_type(statement_, index) == SQLITE_NULL;
 }
 
-Transaction::Transaction(Connection& connection) : connection_(connection) {
-  connection_.Execute("begin transaction");
+Transaction::Transaction(Connection& connection, TransactionKind kind) : connection_(connection) {
+  connection_.Execute(kind == TransactionKind::Immediate ? "begin immediate transaction"
+                                                         : "begin transaction");
 }
 
 Transaction::~Transaction() {
-  if (!open_)
-    return;
-  try {
-    connection_.Execute("rollback transaction");
-  } catch (const Error&) {
-    // SQLite may already have rolled the transaction back itself after an I/O error.
-  }
+  Rollback();
 }
 
 void Transaction::Commit() {
@@ -233,9 +237,14 @@ void Transaction::Commit() {
   open_ = false;
 }
 
-void Transaction::Rollback() {
+void Transaction::Rollback() noexcept {
+  if (!open_)
+    return;
   open_ = false;
-  connection_.Execute("rollback transaction");
+  // Only an active transaction is rolled back, so that no error is left to swallow here but one
+  // that leaves the connection without a transaction anyway.
+  if (sqlite3_get_autocommit(connection_.Handle()) == 0)
+    sqlite3_exec(connection_.Handle(), "rollback transaction", nullptr, nullptr, nullptr);
 }
 
 } // namespace quillary::sqlite3d

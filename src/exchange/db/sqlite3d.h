@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,8 +11,9 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // A small RAII layer over the SQLite C API. Text goes in and comes out as UTF-8 bytes; every
-// failure is an SqliteError carrying SQLite's own message. No busy timeout is ever set, so a
-// database locked by the running browser fails at once instead of hanging the program.
+// failure is an SqliteError carrying SQLite's own message. A connection waits for a locked
+// database only as long as SetBusyTimeout allows (not at all unless set), so a database the
+// running browser holds fails after a bounded wait instead of hanging the program.
 namespace quillary::sqlite3d {
 
 class SqliteError : public Error {
@@ -46,6 +48,9 @@ public:
   // Fails when statements of this connection are still alive; they must go first.
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
+
+  // How long a statement waits for another connection's lock before failing with SQLITE_BUSY.
+  void SetBusyTimeout(std::chrono::milliseconds timeout);
 
   // Runs one or more statements without results ("begin transaction", schema scripts).
   void Execute(const std::string& sql);
@@ -111,15 +116,24 @@ private:
   sqlite3_stmt* statement_ = nullptr;
 };
 
+enum class TransactionKind {
+  Deferred, // takes its locks on the first read and the first write
+  // Takes the write lock at once, so that what the transaction reads cannot change before it
+  // writes: no other writer gets in between.
+  Immediate,
+};
+
 // Begins on construction; rolls back on destruction unless committed or rolled back before.
 class Transaction {
 public:
-  explicit Transaction(Connection& connection);
+  explicit Transaction(Connection& connection, TransactionKind kind = TransactionKind::Deferred);
   ~Transaction();
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
   void Commit();
-  void Rollback();
+  // Never fails: SQLite may have rolled the transaction back itself after an I/O error or a
+  // full disk, and there is nothing left to undo then.
+  void Rollback() noexcept;
 
 private:
   Connection& connection_;
