@@ -168,8 +168,8 @@ void BareInsertRows(const std::string& path, std::int64_t shape, const NewRows& 
   sqlite3_stmt* bookmark = db.Prepare(
       shape == 0 ? "INSERT INTO moz_bookmarks(type, fk, parent, position, title, guid, dateAdded,"
                    " lastModified) VALUES(1, ?1, ?2, ?3, ?4, ?5, ?6, ?6)"
-                 : "INSERT INTO moz_bookmarks(type, fk, parent, position, title)"
-                   " VALUES(1, ?1, ?2, 6, ?4)");
+                 : "INSERT INTO moz_bookmarks(type, fk, parent, position, title, dateAdded,"
+                   " lastModified) VALUES(1, ?1, ?2, ?3, ?4, ?6, ?6)");
   const sqlite3_int64 now = 1700000000000000;
   std::unordered_map<sqlite3_int64, sqlite3_int64> positions;
   std::size_t guid = 0;
@@ -183,12 +183,11 @@ void BareInsertRows(const std::string& path, std::int64_t shape, const NewRows& 
     db.Run(place);
     sqlite3_bind_int64(bookmark, 1, db.LastRowId());
     sqlite3_bind_int64(bookmark, 2, row.parent);
+    sqlite3_bind_int64(bookmark, 3, positions[row.parent]++);
     sqlite3_bind_text(bookmark, 4, row.title, -1, SQLITE_STATIC);
-    if (shape == 0) {
-      sqlite3_bind_int64(bookmark, 3, positions[row.parent]++);
+    sqlite3_bind_int64(bookmark, 6, now);
+    if (shape == 0)
       sqlite3_bind_text(bookmark, 5, added.guids[guid++].c_str(), 12, SQLITE_STATIC);
-      sqlite3_bind_int64(bookmark, 6, now);
-    }
     db.Run(bookmark);
   }
   sqlite3_finalize(place);
