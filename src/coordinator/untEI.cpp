@@ -30,9 +30,10 @@ TEI::TEI(const std::string& settingsPath, std::string storePath, const Exchanger
 std::string TEI::GetStorePath() const {
   if (!storePath_.empty())
     return storePath_;
-  const std::string folder = platform::Current().GetFolders().LocalAppDataFolder() + "/Quillary";
+  const std::string folder =
+      platform::Current().GetFolders().LocalAppDataFolder() + platform::kPathSeparator + "Quillary";
   platform::CreateFolders(folder);
-  return folder + "/pwbookmarks.qlf";
+  return folder + platform::kPathSeparator + "pwbookmarks.qlf";
 }
 
 void TEI::WriteBookmarkFile(const BookmarkDocument& document, const std::string& path) const {

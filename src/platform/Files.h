@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // File access shared by every part that reads or rewrites a file. Failures raise FileError.
 namespace quillary::platform {
@@ -28,6 +30,40 @@ bool PathExists(const std::string& path);      // anything at all
 bool CreateFolder(const std::string& path);
 // Creates every missing folder along the path; true when it exists afterwards.
 bool CreateFolders(const std::string& path);
+
+// The characters that separate a path's parts: Windows takes either slash.
+#ifdef _WIN32
+inline constexpr std::string_view kPathSeparators = "\\/";
+#else
+inline constexpr std::string_view kPathSeparators = "/";
+#endif
+// The one the system writes.
+inline constexpr char kPathSeparator = kPathSeparators.front();
+
+enum class FileKind { Missing, Regular, Directory, Other };
+
+// What tells two names of one file apart from two files: device and inode, or on Windows the
+// volume's serial number and the file index.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+struct FileStatus {
+  FileKind kind = FileKind::Missing; // Missing also for a link to nothing
+  std::uintmax_t size = 0;
+  FileIdentity identity;
+};
+
+// What the path names, links followed.
+FileStatus StatusOf(const std::string& path);
+// True for a symbolic link, and on Windows for any reparse point (a junction too).
+bool IsLink(const std::string& path);
+// The absolute path with every link resolved; empty when it cannot be resolved.
+std::string CanonicalPath(const std::string& path);
+// The names in a folder without "." and "..", in byte order; empty when it cannot be listed.
+std::vector<std::string> FolderEntryNames(const std::string& path);
 
 // The system's text for the last error number.
 std::string LastErrorText();

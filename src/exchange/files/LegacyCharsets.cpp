@@ -3,11 +3,12 @@
 #include "base/Text.h"
 #include "exchange/files/HtmlCharacterReferences.h"
 #include "exchange/files/untHtmlpars2.h"
+#include "platform/Charsets.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <iconv.h>
+#include <optional>
+#include <utility>
 
 namespace quillary::html {
 
@@ -35,22 +36,6 @@ std::string ConverterName(const std::string& declared) {
     return "";
   return declared;
 }
-
-class Converter {
-public:
-  explicit Converter(const std::string& from) : handle_(::iconv_open("UTF-8", from.c_str())) {}
-  ~Converter() {
-    if (valid())
-      ::iconv_close(handle_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-  bool valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
-  iconv_t get() const { return handle_; }
-
-private:
-  iconv_t handle_;
-};
 
 } // namespace
 
@@ -86,28 +71,10 @@ std::string DeclaredCharset(std::string_view bytes) {
 }
 
 bool DecodeWithCharset(std::string_view bytes, const std::string& charset, std::string& out) {
-  Converter converter(charset);
-  if (!converter.valid())
+  std::optional<std::string> decoded = platform::DecodeToUtf8(bytes, charset);
+  if (!decoded)
     return false;
-  out.clear();
-  out.reserve(bytes.size() + bytes.size() / 4);
-  char* in = const_cast<char*>(bytes.data());
-  std::size_t inLeft = bytes.size();
-  char chunk[16384];
-  while (inLeft > 0) {
-    char* outPointer = chunk;
-    std::size_t outLeft = sizeof chunk;
-    const std::size_t result = ::iconv(converter.get(), &in, &inLeft, &outPointer, &outLeft);
-    out.append(chunk, static_cast<std::size_t>(outPointer - chunk));
-    if (result != static_cast<std::size_t>(-1))
-      continue;
-    if (errno == E2BIG)
-      continue;
-    // A byte the charset does not map (EILSEQ), or a sequence cut off at the end (EINVAL).
-    AppendUtf8(out, 0xFFFD);
-    ++in;
-    --inLeft;
-  }
+  out = std::move(*decoded);
   return true;
 }
 

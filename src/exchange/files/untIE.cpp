@@ -9,13 +9,9 @@
 #include "store/DocumentWalk.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
-#include <cstdlib>
-#include <dirent.h>
 #include <functional>
 #include <optional>
-#include <sys/stat.h>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -29,23 +25,6 @@ constexpr std::string_view kSection = "InternetShortcut";
 constexpr std::string_view kUnicodeSection = "InternetShortcut.W";
 constexpr std::string_view kKey = "URL";
 constexpr std::size_t kMaxValue = 2047;
-
-// The directory's entry names in byte order: the system's own listing order is arbitrary, and
-// imports must come out the same every time.
-std::vector<std::string> ListDirectory(const std::string& path) {
-  std::vector<std::string> names;
-  DIR* directory = ::opendir(path.c_str());
-  if (!directory)
-    return names;
-  while (const dirent* entry = ::readdir(directory)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..")
-      names.push_back(std::move(name));
-  }
-  ::closedir(directory);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 bool IsShortcutName(std::string_view name) {
   return name.size() >= 4 && EqualsIgnoringAsciiCase(name.substr(name.size() - 4), ".url");
@@ -64,32 +43,24 @@ bool IsAscii(std::string_view text) {
 // The longest file name the file system takes.
 constexpr std::size_t kMaxFileName = 255;
 
-struct DirectoryId {
-  dev_t device;
-  ino_t inode;
-  bool operator==(const DirectoryId&) const = default;
-};
-
-struct DirectoryIdHash {
-  std::size_t operator()(const DirectoryId& id) const {
-    return std::hash<ino_t>()(id.inode) * 31 + std::hash<dev_t>()(id.device);
+struct FileIdentityHash {
+  std::size_t operator()(const platform::FileIdentity& id) const {
+    return std::hash<std::uint64_t>()(id.file) * 31 + std::hash<std::uint64_t>()(id.device);
   }
 };
 
-std::string RealPath(const std::string& path) {
-  char resolved[PATH_MAX];
-  return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+bool IsSeparator(char c) {
+  return platform::kPathSeparators.find(c) != std::string_view::npos;
 }
 
 // A link that leads out of the Favorites folder is not followed.
 bool LeadsInside(const std::string& path, const std::string& realRoot) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+  if (!platform::IsLink(path))
     return true;
-  const std::string target = RealPath(path);
-  return !target.empty() && target.starts_with(realRoot) &&
-         (realRoot.ends_with('/') || target.size() == realRoot.size() ||
-          target[realRoot.size()] == '/');
+  const std::string target = platform::CanonicalPath(path);
+  return !target.empty() && !realRoot.empty() && target.starts_with(realRoot) &&
+         (IsSeparator(realRoot.back()) || target.size() == realRoot.size() ||
+          IsSeparator(target[realRoot.size()]));
 }
 
 // The shortcut's address: the Unicode one where Windows wrote it, else the 8-bit one, whose code
@@ -123,14 +94,14 @@ std::string TIEObj::FileSafeName(std::string_view text) {
 }
 
 void TIEObj::ReadFolder(const std::string& path, Node parent) {
-  struct stat info {};
-  if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+  platform::FileStatus info = path.empty() ? platform::FileStatus{} : platform::StatusOf(path);
+  if (info.kind != platform::FileKind::Directory)
     return;
-  const std::string realRoot = RealPath(path);
+  const std::string realRoot = platform::CanonicalPath(path);
   // Every directory is read once, however many links lead to it; the others stay empty folders.
-  std::unordered_set<DirectoryId, DirectoryIdHash> walked{{info.st_dev, info.st_ino}};
+  std::unordered_set<platform::FileIdentity, FileIdentityHash> walked{info.identity};
   std::vector<OpenDirectory> open;
-  open.push_back({path, ListDirectory(path), 0, parent});
+  open.push_back({path, platform::FolderEntryNames(path), 0, parent});
   std::string repaired;
   while (!open.empty()) {
     OpenDirectory& directory = open.back();
@@ -140,9 +111,10 @@ void TIEObj::ReadFolder(const std::string& path, Node parent) {
     }
     const std::string& name = directory.names[directory.next++];
     std::string entryPath = directory.path + "/" + name;
-    if (::stat(entryPath.c_str(), &info) != 0)
+    info = platform::StatusOf(entryPath);
+    if (info.kind == platform::FileKind::Missing)
       continue; // gone, or a link to nothing
-    if (S_ISDIR(info.st_mode)) {
+    if (info.kind == platform::FileKind::Directory) {
       if (IsRecycleBin(name))
         continue;
       if (open.size() > kMaxFolderDepth)
@@ -150,12 +122,12 @@ void TIEObj::ReadFolder(const std::string& path, Node parent) {
       Node folder = AppendElement(directory.folder, "folder");
       SetAttribute(folder, "name", AsUtf8(name, repaired));
       SetAttribute(folder, "gid", NewGid());
-      if (!LeadsInside(entryPath, realRoot) || !walked.insert({info.st_dev, info.st_ino}).second)
+      if (!LeadsInside(entryPath, realRoot) || !walked.insert(info.identity).second)
         continue;
-      std::vector<std::string> names = ListDirectory(entryPath);
+      std::vector<std::string> names = platform::FolderEntryNames(entryPath);
       open.push_back({std::move(entryPath), std::move(names), 0, folder});
-    } else if (S_ISREG(info.st_mode) && IsShortcutName(name) &&
-               static_cast<std::uintmax_t>(info.st_size) <= ini::kMaxFileBytes) {
+    } else if (info.kind == platform::FileKind::Regular && IsShortcutName(name) &&
+               info.size <= ini::kMaxFileBytes) {
       // A pipe or a device is no shortcut, and neither is a file of more than a megabyte.
       Node bookmark = AppendElement(directory.folder, "url");
       SetAttribute(bookmark, "name",
