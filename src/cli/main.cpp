@@ -1,10 +1,12 @@
 // quillary-cli: the core of Quillary without a window, for scripts, servers and tests.
 #include "base/Version.h"
 #include "cli/Commands.h"
+#include "platform/Console.h"
 
 #include <exception>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,7 +23,11 @@ std::string OneLine(std::string text) {
 int main(int argc, char** argv) {
   using namespace quillary::cli;
   try {
-    Options options = ParseOptions(argc, argv);
+    std::vector<std::string> arguments = quillary::platform::StartConsoleProgram(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments)
+      pointers.push_back(argument.data());
+    Options options = ParseOptions(static_cast<int>(pointers.size()), pointers.data());
     if (options.help) {
       std::cout << kUsage;
       return 0;

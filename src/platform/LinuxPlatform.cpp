@@ -13,8 +13,10 @@
 #include <dirent.h>
 #include <langinfo.h>
 #include <pwd.h>
+#include <spawn.h>
 #include <sys/random.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -66,6 +68,7 @@ public:
       return ".";
     return FolderOf(std::string(buffer, static_cast<size_t>(length)));
   }
+  std::string SettingsFile() const override { return ConfigFolder() + "/Quillary/sysinit.ini"; }
 };
 
 // GUIDs from the kernel's cryptographic random source, fetched a few hundred at a time: one
@@ -212,6 +215,33 @@ private:
   const Folders& folders_;
 };
 
+// The desktop's opener, started in the background by a shell that returns at once: the program
+// it starts may run for long, and no child is left unwaited for.
+class XdgShell final : public Shell {
+public:
+  bool OpenWithDefaultProgram(const std::string& addressOrPath) override {
+    std::string shell = "/bin/sh";
+    std::string option = "-c";
+    std::string script = "command -v xdg-open >/dev/null || exit 127; "
+                         "xdg-open \"$1\" >/dev/null 2>&1 </dev/null &";
+    std::string name = "sh";
+    char* arguments[] = {shell.data(),
+                         option.data(),
+                         script.data(),
+                         name.data(),
+                         const_cast<char*>(addressOrPath.c_str()),
+                         nullptr};
+    pid_t child = 0;
+    if (::posix_spawn(&child, shell.c_str(), nullptr, nullptr, arguments, environ) != 0)
+      return false;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+      if (errno != EINTR)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+};
+
 class LinuxPlatform final : public Platform {
 public:
   Folders& GetFolders() override { return folders_; }
@@ -219,6 +249,7 @@ public:
   ProcessList& GetProcesses() override { return processes_; }
   SystemInfo& GetSystemInfo() override { return system_; }
   UserState& GetUserState() override { return state_; }
+  Shell& GetShell() override { return shell_; }
 
 private:
   LinuxFolders folders_;
@@ -226,6 +257,7 @@ private:
   ProcFileSystem processes_;
   LinuxSystemInfo system_;
   FileUserState state_{folders_};
+  XdgShell shell_;
 };
 
 } // namespace

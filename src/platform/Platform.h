@@ -18,6 +18,9 @@ public:
   virtual std::string ConfigFolder() const = 0;
   // The folder that holds the running program file (no trailing separator).
   virtual std::string ProgramFolder() const = 0;
+  // The settings file "sysinit.ini": beside the program on Windows, in the configuration
+  // folder elsewhere, where a program's own folder is not the user's to write.
+  virtual std::string SettingsFile() const = 0;
 };
 
 using GuidBytes = std::array<std::uint8_t, 16>;
@@ -63,6 +66,14 @@ public:
   virtual void WriteIsStart(const std::string& value) = 0;
 };
 
+// Opens an address or a file with the program the user chose for it.
+class Shell {
+public:
+  virtual ~Shell() = default;
+  // False when no program could be started for it.
+  virtual bool OpenWithDefaultProgram(const std::string& addressOrPath) = 0;
+};
+
 class Platform {
 public:
   virtual ~Platform() = default;
@@ -71,6 +82,7 @@ public:
   virtual ProcessList& GetProcesses() = 0;
   virtual SystemInfo& GetSystemInfo() = 0;
   virtual UserState& GetUserState() = 0;
+  virtual Shell& GetShell() = 0;
 };
 
 // The platform in use: the one of this system unless a ScopedPlatform replaced it.

@@ -14,7 +14,8 @@ class SimulatedPlatform final : public Platform,
                                 GuidGenerator,
                                 ProcessList,
                                 SystemInfo,
-                                UserState {
+                                UserState,
+                                Shell {
 public:
   std::string localAppData = "/nonexistent/data";
   std::string config = "/nonexistent/config";
@@ -27,16 +28,19 @@ public:
   OsVersion version{2, 6, 1};
   std::string shortDate = "10/12/2026";
   std::string isStart;
+  std::vector<std::string> opened; // what OpenWithDefaultProgram was given, in order
 
   Folders& GetFolders() override { return *this; }
   GuidGenerator& GetGuids() override { return *this; }
   ProcessList& GetProcesses() override { return *this; }
   SystemInfo& GetSystemInfo() override { return *this; }
   UserState& GetUserState() override { return *this; }
+  Shell& GetShell() override { return *this; }
 
   std::string LocalAppDataFolder() const override { return localAppData; }
   std::string ConfigFolder() const override { return config; }
   std::string ProgramFolder() const override { return program; }
+  std::string SettingsFile() const override { return config + "/Quillary/sysinit.ini"; }
   GuidBytes NewGuid() override;
   std::vector<std::string> RunningProcessNames() const override { return processes; }
   bool IsLiveProcess(const std::string& host, std::int64_t pid) const override;
@@ -45,6 +49,10 @@ public:
   std::string ShortDateToday() const override { return shortDate; }
   std::string ReadIsStart() const override { return isStart; }
   void WriteIsStart(const std::string& value) override { isStart = value; }
+  bool OpenWithDefaultProgram(const std::string& addressOrPath) override {
+    opened.push_back(addressOrPath);
+    return true;
+  }
 };
 
 } // namespace quillary::platform

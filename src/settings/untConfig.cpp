@@ -20,7 +20,7 @@ std::string KeyOf(SourceKind kind) {
 } // namespace
 
 std::string DefaultSettingsPath() {
-  return platform::Current().GetFolders().ConfigFolder() + "/Quillary/sysinit.ini";
+  return platform::Current().GetFolders().SettingsFile();
 }
 
 TConfig::TConfig() : TConfig(DefaultSettingsPath()) {}
@@ -32,7 +32,8 @@ std::string TConfig::Read(const char* section, const std::string& key) const {
 }
 
 void TConfig::Write(const char* section, const std::string& key, const std::string& value) {
-  if (size_t slash = filePath_.find_last_of('/'); slash != std::string::npos && slash > 0)
+  if (size_t slash = filePath_.find_last_of(platform::kPathSeparators);
+      slash != std::string::npos && slash > 0)
     platform::CreateFolders(filePath_.substr(0, slash));
   ini::WriteValue(filePath_, section, key, value);
 }

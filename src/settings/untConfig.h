@@ -6,7 +6,8 @@
 
 namespace quillary {
 
-// The settings file "sysinit.ini" in the per-user configuration folder.
+// The settings file "sysinit.ini": beside the program on Windows, else in the per-user
+// configuration folder.
 std::string DefaultSettingsPath();
 
 // Access to the settings file: browser locations and versions by browser kind, the operating-system

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <limits>
+#include <thread>
 #include <unistd.h>
 
 using namespace quillary;
@@ -59,6 +61,23 @@ TEST(LinuxPlatform, IsStartStartsEmptyAndSurvives) {
   state.WriteIsStart("TRUE");
   EXPECT_EQ(state.ReadIsStart(), "TRUE");
   EXPECT_TRUE(std::filesystem::exists(dir / "Quillary/IsStart"));
+}
+
+TEST(LinuxPlatform, ShellHandsTheAddressToTheDesktopOpener) {
+  test::TempDir dir;
+  test::WriteFile(dir / "xdg-open",
+                  "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.opened\"\n");
+  std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
+  test::ScopedEnv path("PATH", dir.Path() + ":/usr/bin:/bin");
+  const std::string address = "https://a.example/?q=one two&x='y'";
+  ASSERT_TRUE(System().GetShell().OpenWithDefaultProgram(address));
+  // The opener runs in the background; it has seconds to finish.
+  for (int i = 0; i < 500 && !std::filesystem::exists(dir / "xdg-open.opened"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(test::ReadFile(dir / "xdg-open.opened"), address);
+
+  test::ScopedEnv noOpener("PATH", (dir / "empty"));
+  EXPECT_FALSE(System().GetShell().OpenWithDefaultProgram(address));
 }
 
 TEST(Files, AtomicWriteReplacesAndFollowsLinks) {
