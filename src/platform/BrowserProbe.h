@@ -45,6 +45,9 @@ public:
   virtual std::string InternetExplorerVersion() const = 0;
   // The shell's Favorites folder; empty when there is none.
   virtual std::string FavoritesFolder() const = 0;
+  // The per-user roaming application-data folder as the shell reports it (no trailing
+  // separator); empty where no shell reports one.
+  virtual std::string RoamingAppDataFolder() const = 0;
   // The entries matching a pattern such as "C:\...\Profiles\*.*", unsorted; nullopt when the
   // folder cannot be listed.
   virtual std::optional<std::vector<FolderEntry>> ListFolder(const std::string& pattern) const = 0;

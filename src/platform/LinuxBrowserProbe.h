@@ -12,6 +12,7 @@ public:
   std::vector<UninstallEntry> UninstallEntries() const override { return {}; }
   std::string InternetExplorerVersion() const override { return {}; }
   std::string FavoritesFolder() const override { return {}; }
+  std::string RoamingAppDataFolder() const override { return {}; }
   // Any pattern is taken as a folder followed by "*" or "*.*"; dot files count as hidden.
   std::optional<std::vector<FolderEntry>> ListFolder(const std::string& pattern) const override;
   bool FileExists(const std::string& path) const override;

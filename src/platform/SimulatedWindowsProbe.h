@@ -16,6 +16,7 @@ public:
   std::vector<UninstallEntry> uninstall; // in registry order
   std::string internetExplorerVersion;
   std::string favorites;
+  std::string roamingAppData; // empty: the shell gives no answer
   // Folder path with its trailing backslash (as a profiles folder "C:\Users\me\...\Profiles\")
   // to its entries in listing order. A folder not held here cannot be listed.
   std::map<std::string, std::vector<FolderEntry>> folders;
@@ -26,6 +27,7 @@ public:
   std::vector<UninstallEntry> UninstallEntries() const override { return uninstall; }
   std::string InternetExplorerVersion() const override { return internetExplorerVersion; }
   std::string FavoritesFolder() const override { return favorites; }
+  std::string RoamingAppDataFolder() const override { return roamingAppData; }
   std::optional<std::vector<FolderEntry>> ListFolder(const std::string& pattern) const override;
   bool FileExists(const std::string& path) const override { return files.contains(path); }
   // Windows detection reads no profile records.

@@ -78,10 +78,20 @@ TSysConfig::TSysConfig(platform::BrowserProbe& probe, std::string settingsPath)
   logonName_ = system.LogonName();
   if (logonName_.size() >= kLogonNameRoom)
     logonName_.clear(); // the call fails when the name does not fit
-  osCode_ = OsCodeOf(system.Version());
-  // Both candidates use the literal drive and the logon name; neither is asked of the shell.
-  baseFolder_ = osCode_ == 8 ? "C:\\Users\\" + logonName_ + "\\AppData\\Roaming\\"
-                             : "C:\\Documents and Settings\\" + logonName_ + "\\Application Data\\";
+  const platform::OsVersion version = system.Version();
+  osCode_ = OsCodeOf(version);
+  // Every NT from version 6 on (Vista to 11) keeps the profiles where the second candidate
+  // points, though the codes give Windows 10 and 11 the code 0; and the folder the shell reports
+  // is the one in use, whatever the drive. Older systems get the first candidate, as built from
+  // the literal drive and the logon name.
+  if (version.platformId == 2 && version.major >= 6) {
+    std::string roaming = probe_.RoamingAppDataFolder();
+    if (!roaming.empty() && roaming.back() != '\\')
+      roaming += '\\';
+    baseFolder_ = roaming.empty() ? "C:\\Users\\" + logonName_ + "\\AppData\\Roaming\\" : roaming;
+  } else {
+    baseFolder_ = "C:\\Documents and Settings\\" + logonName_ + "\\Application Data\\";
+  }
   config_.SetSystemCode(std::to_string(osCode_));
 }
 

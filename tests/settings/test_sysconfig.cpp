@@ -1,6 +1,8 @@
 #include "ini/IniFile.h"
 #include "platform/ChromiumProfiles.h"
+#ifndef _WIN32
 #include "platform/LinuxBrowserProbe.h"
+#endif
 #include "platform/SimulatedPlatform.h"
 #include "platform/SimulatedWindowsProbe.h"
 #include "settings/untSysConfig.h"
@@ -66,7 +68,7 @@ TEST_F(WindowsDetection, OsCodeAndBaseFolderFollowTheReportedVersion) {
       {0, 3, 1, 0, false}, {1, 4, 0, 1, false},  {1, 4, 10, 2, false}, {1, 4, 90, 3, false},
       {1, 4, 5, 0, false}, {2, 3, 51, 4, false}, {2, 4, 0, 4, false},  {2, 5, 0, 5, false},
       {2, 5, 1, 6, false}, {2, 5, 2, 7, false},  {2, 5, 3, 0, false},  {2, 6, 0, 8, true},
-      {2, 6, 1, 8, true},  {2, 6, 3, 8, true},   {2, 10, 0, 0, false}, {3, 6, 1, 0, false},
+      {2, 6, 1, 8, true},  {2, 6, 3, 8, true},   {2, 10, 0, 0, true},  {3, 6, 1, 0, false},
   };
   for (const OsCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.platformId << " " << c.major << "." << c.minor);
@@ -284,6 +286,34 @@ TEST_F(WindowsDetection, ProfilesOnAnotherDriveAreNotFound) {
     EXPECT_EQ(Value(key), "") << key;
 }
 
+TEST_F(WindowsDetection, FromNt6OnTheRoamingFolderTheShellReportsIsSearched) {
+  const std::string roaming = "D:\\Profiles\\me\\AppData\\Roaming";
+  const std::string shellProfiles = roaming + "\\Mozilla\\Firefox\\Profiles\\";
+  probe.roamingAppData = roaming;
+  probe.uninstall = {{"Mozilla Firefox", "153.0"}};
+  probe.folders[shellProfiles] = {Dir("d.default")};
+  probe.folders[kFirefoxProfiles] = {Dir("c.default")};
+  struct Case {
+    platform::OsVersion version;
+    std::string code;
+    std::string places;
+  };
+  const Case cases[] = {
+      {{2, 6, 1}, "8", shellProfiles + "d.default\\places.sqlite"},
+      {{2, 10, 0}, "0", shellProfiles + "d.default\\places.sqlite"}, // Windows 10 and 11
+      {{2, 5, 1}, "6", ""}, // XP: the first candidate, where nothing is
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    test::TempDir fresh;
+    path = fresh / "sysinit.ini";
+    simulated.version = c.version;
+    Detect();
+    EXPECT_EQ(Value("firefox3"), c.places);
+    EXPECT_EQ(ini::ReadValue(path, "system", "sys"), c.code);
+  }
+}
+
 TEST_F(WindowsDetection, KindsItDoesNotDetectAreNeverWritten) {
   probe.uninstall = {{"Mozilla Firefox", "3.6"}, {"Opera", "9"}, {"Safari", "5"}};
   Store("opera", "/o");
@@ -294,6 +324,7 @@ TEST_F(WindowsDetection, KindsItDoesNotDetectAreNeverWritten) {
     EXPECT_EQ(text.find(std::string(key) + "="), std::string::npos) << key;
 }
 
+#ifndef _WIN32
 // Homes shaped like the ones the current and the older Firefox leave, for the Linux probe.
 class LinuxDetection : public testing::Test {
 protected:
@@ -481,6 +512,8 @@ TEST_F(LinuxDetection, DetectionFillsInWhatItFindsAndClearsNothing) {
   EXPECT_EQ(value("netscape"), "/n.html");
   EXPECT_EQ(value("iever"), "");
 }
+
+#endif
 
 } // namespace
 
