@@ -54,7 +54,7 @@ std::string WindowsBrowserProbe::RoamingAppDataFolder() const {
 std::optional<std::vector<FolderEntry>>
 WindowsBrowserProbe::ListFolder(const std::string& pattern) const {
   WIN32_FIND_DATAW found{};
-  HANDLE search = ::FindFirstFileExW(Widen(pattern).c_str(), FindExInfoBasic, &found,
+  HANDLE search = ::FindFirstFileExW(WidePath(pattern).c_str(), FindExInfoBasic, &found,
                                      FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE)
     return std::nullopt;

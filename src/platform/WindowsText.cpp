@@ -25,6 +25,28 @@ std::string Narrow(std::wstring_view utf16) {
   return out;
 }
 
+std::wstring WidePath(std::string_view utf8) {
+  std::wstring path = Widen(utf8);
+  // CreateDirectory's limit is the lowest: room for an 8.3 name below the folder.
+  constexpr size_t kClassicLimit = MAX_PATH - 12;
+  if (path.size() < kClassicLimit || path.starts_with(L"\\\\?\\"))
+    return path;
+  // The long form takes the path as it stands: it must be whole and use backslashes only.
+  const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0)
+    return path;
+  std::wstring full(size, L'\0');
+  const DWORD length = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size)
+    return path;
+  full.resize(length);
+  if (full.starts_with(L"\\\\"))
+    return L"\\\\?\\UNC\\" + full.substr(2);
+  if (full.size() >= 3 && full[1] == L':')
+    return L"\\\\?\\" + full;
+  return path;
+}
+
 std::string WindowsErrorText(unsigned long code) {
   wchar_t* buffer = nullptr;
   const DWORD length = ::FormatMessageW(

@@ -12,6 +12,10 @@ std::wstring Widen(std::string_view utf8);
 // A lone surrogate becomes U+FFFD.
 std::string Narrow(std::wstring_view utf16);
 
+// A path for the file API: UTF-16, and in the long form ("\\?\C:\...") when it is longer than
+// the classic limit of 260 characters, which only that form lifts.
+std::wstring WidePath(std::string_view utf8);
+
 // The system's text for an error code, without its trailing line break.
 std::string WindowsErrorText(unsigned long code);
 
