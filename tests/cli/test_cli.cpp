@@ -9,7 +9,9 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 using namespace quillary;
 
@@ -21,8 +23,53 @@ struct Result {
   std::string err;
 };
 
+#ifdef _WIN32
+// The arguments as the POSIX shell splits them: blanks separate, single quotes keep together.
+std::vector<std::string> SplitLikeShell(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '\'') {
+      quoted = !quoted;
+      inWord = true;
+    } else if (c == ' ' && !quoted) {
+      if (inWord)
+        words.push_back(word);
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord)
+    words.push_back(word);
+  return words;
+}
+
+std::string WithoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+#endif
+
 class Cli : public testing::Test {
 protected:
+#ifdef _WIN32
+  // Windows takes the data folder from the shell, not the environment: the run's own store and
+  // settings go on the command line, before the test's own options.
+  Result Run(const std::string& arguments) {
+    test::MakeDirs(dir / "data/Quillary");
+    std::vector<std::string> argv = {"--store", Store(), "--settings",
+                                     dir / "config/Quillary/sysinit.ini"};
+    for (std::string& word : SplitLikeShell(arguments))
+      argv.push_back(std::move(word));
+    test::ProgramResult run = test::RunProgram(QUILLARY_CLI, argv);
+    return {run.status, WithoutCarriageReturns(run.out), WithoutCarriageReturns(run.err)};
+  }
+#else
   Result Run(const std::string& arguments, const std::string& environment = {}) {
     const std::string errFile = dir / "stderr";
     const std::string command = environment + " XDG_DATA_HOME='" + (dir / "data") +
@@ -39,6 +86,7 @@ protected:
     result.err = test::ReadFile(errFile);
     return result;
   }
+#endif
 
   std::string Backup(const std::string& name, const std::string& xml) {
     BookmarkDocument document;
@@ -48,7 +96,9 @@ protected:
     return path;
   }
 
-  std::string Store() const { return dir / "data/Quillary/pwbookmarks.qlf"; }
+  std::string Store() const {
+    return dir / "data/Quillary/pwbookmarks.qlf";
+  }
 
   test::TempDir dir;
 };
@@ -140,6 +190,8 @@ TEST_F(Cli, ConvertLeavesTheCollectionAlone) {
   EXPECT_EQ(copy.select_nodes("//url").size(), 2u);
 }
 
+// The homes are Linux's.
+#ifndef _WIN32
 // A Chromium-family browser found in its homes, written to and read back by its kind's name.
 TEST_F(Cli, DetectFindsTheChromiumFamilyAndTheirKindsExchange) {
   test::MakeDirs(dir / "config/vivaldi/Default");
@@ -161,6 +213,7 @@ TEST_F(Cli, DetectFindsTheChromiumFamilyAndTheirKindsExchange) {
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, "4 bookmarks in the collection.\n");
 }
+#endif
 
 TEST_F(Cli, ExitCodesAndOneLineErrors) {
   struct Case {

@@ -1,5 +1,6 @@
 #include "base/Error.h"
 #include "coordinator/untEI.h"
+#include "platform/Files.h"
 #include "platform/SimulatedPlatform.h"
 #include "store/untBase64.h"
 #include "support/TestSupport.h"
@@ -9,8 +10,10 @@
 
 #include <csignal>
 #include <filesystem>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 using namespace quillary;
 using test::ReadFile;
@@ -37,7 +40,9 @@ protected:
 
 TEST_F(StoreFile, StorePathIsInTheDataFolderWhichIsCreated) {
   TEI tei(Settings());
-  EXPECT_EQ(tei.GetStorePath(), dir / "data/Quillary/pwbookmarks.qlf");
+  const char separator = platform::kPathSeparator;
+  EXPECT_EQ(tei.GetStorePath(),
+            dir / "data" + separator + "Quillary" + separator + "pwbookmarks.qlf");
   EXPECT_TRUE(std::filesystem::is_directory(dir / "data/Quillary"));
 }
 
@@ -115,6 +120,7 @@ TEST_F(StoreFile, SaveStoreWithoutRootWritesNothingAndKeepsAnExistingFile) {
   EXPECT_EQ(ReadFile(tei.GetStorePath()), "kept");
 }
 
+#ifndef _WIN32
 // Files may grow only to a few bytes while it lives: a write beyond fails with EFBIG, for every
 // user, root included, the way a full disk fails it.
 class ScopedFileSizeLimit {
@@ -156,6 +162,7 @@ TEST_F(StoreFile, FailedWriteLeavesTheOldFileWhole) {
   TEI(Settings()).WriteBookmarkFile(document, folder + "/b.qlf");
   EXPECT_NE(ReadFile(folder + "/b.qlf"), "old content");
 }
+#endif
 
 TEST_F(StoreFile, WriteWithoutRootFailsWithoutCreatingAFile) {
   BookmarkDocument empty;

@@ -138,6 +138,8 @@ TEST(IniFile, RefusedWritesRaiseTheMessageWithThePath) {
   EXPECT_TRUE(std::filesystem::is_directory(dir / "folder-in-the-way"));
 }
 
+// Named pipes and devices are POSIX's.
+#ifndef _WIN32
 // A settings file or shortcut is a few kilobytes of plain file; anything else is not waited on,
 // read without end or rewritten.
 TEST(IniFile, OnlyRegularFilesOfBoundedSizeAreReadOrRewritten) {
@@ -158,5 +160,6 @@ TEST(IniFile, OnlyRegularFilesOfBoundedSizeAreReadOrRewritten) {
   EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe.ini"));
   EXPECT_EQ(ini::ReadValue(dir / "limit.ini", "browser", "ie"), "x");
 }
+#endif
 
 } // namespace

@@ -278,8 +278,8 @@ TEST_F(Firefox2Test, ImportOfAFileThatCannotBeReadFailsInTheUsersWords) {
         try {
           exchanger.ImportBookmarks();
         } catch (const Error& error) {
-          EXPECT_EQ(std::string(error.what()),
-                    "Cannot open file \"" + exchanger.SourcePath + "\". No such file or directory");
+          EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + exchanger.SourcePath +
+                                                   "\". " + test::MissingFileReason());
           throw;
         }
       },

@@ -78,6 +78,8 @@ TEST(FavoritesImport, NoDirectoryGivesTheRootOnly) {
   }
 }
 
+// Links made the POSIX way.
+#ifndef _WIN32
 // Each directory is read once, where the walk first meets it; a link out of the Favorites is an
 // empty folder.
 TEST(FavoritesImport, LinksStayInsideAndEachDirectoryIsReadOnce) {
@@ -116,7 +118,10 @@ TEST(FavoritesImport, LinksToOneDirectoryCostOneWalk) {
   EXPECT_EQ(folders, 3 * kLevels);
   EXPECT_EQ(bookmarks, 1);
 }
+#endif
 
+// Named pipes and devices are POSIX's.
+#ifndef _WIN32
 // Only regular files of at most a megabyte are shortcuts: nothing waits on a pipe or reads a
 // device without end.
 TEST(FavoritesImport, OnlyRegularFilesAreRead) {
@@ -129,6 +134,7 @@ TEST(FavoritesImport, OnlyRegularFilesAreRead) {
   Shortcut(dir / "real.url", "r");
   EXPECT_EQ(Outline(Root(*Import(dir.Path()))), "real<r>");
 }
+#endif
 
 struct AddressCase {
   const char* name;
@@ -261,8 +267,8 @@ TEST_F(FavoritesExport, LongTitlesAreShortenedToFileNames) {
   Export();
   auto names = [](const std::string& path) {
     std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(path))
-      found.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(test::FsPath(path)))
+      found.push_back(test::Utf8Path(entry.path().filename()));
     return found;
   };
   const std::vector<std::string> folders = names(Fav(""));
@@ -276,6 +282,8 @@ TEST_F(FavoritesExport, LongTitlesAreShortenedToFileNames) {
   EXPECT_TRUE(IsWellFormedUtf8(files[0]));
 }
 
+// Names that are not UTF-8 exist only where names are bytes; Windows keeps UTF-16.
+#ifndef _WIN32
 // Shortcuts and folder names in an 8-bit code page come in as Windows-1252 text.
 TEST(FavoritesImport, BytesThatAreNotUtf8AreReadAsWindows1252) {
   test::TempDir dir;
@@ -283,6 +291,7 @@ TEST(FavoritesImport, BytesThatAreNotUtf8AreReadAsWindows1252) {
   Shortcut(dir / "Caf\xE9/Men\xFC.url", "http://example.com/\xE9");
   EXPECT_EQ(Outline(Root(*Import(dir.Path()))), "Café[Menü<http://example.com/é>]");
 }
+#endif
 
 TEST_F(FavoritesExport, AddressesLoseTheirLineBreaks) {
   AddBookmark(root, "broken", "http://x/\r\n[InternetShortcut]\r\nURL=other");
@@ -298,9 +307,16 @@ TEST_F(FavoritesExport, WritesTheUnicodeAddressWhereTextIsNotAscii) {
   AddBookmark(root, "Café", "http://cafe/");
   AddBookmark(root, "Plain", "http://plain/");
   Export();
-  EXPECT_EQ(test::ReadFile(Fav("ТеплоРасчет.РФ.url")),
-            "[InternetShortcut]\r\nURL=http://теплорасчет.рф/\r\n[InternetShortcut.W]\r\n"
-            "URL=http://+BEIENQQ/BDsEPgRABDAEQQRHBDUEQg.+BEAERA-/\r\n");
+  // Windows's own encoder ends every base64 run with "-"; elsewhere the run ends at the ".".
+#ifdef _WIN32
+  const char* utf7 = "URL=http://+BEIENQQ/BDsEPgRABDAEQQRHBDUEQg-.+BEAERA-/\r\n";
+#else
+  const char* utf7 = "URL=http://+BEIENQQ/BDsEPgRABDAEQQRHBDUEQg.+BEAERA-/\r\n";
+#endif
+  EXPECT_EQ(
+      test::ReadFile(Fav("ТеплоРасчет.РФ.url")),
+      std::string("[InternetShortcut]\r\nURL=http://теплорасчет.рф/\r\n[InternetShortcut.W]\r\n") +
+          utf7);
   EXPECT_EQ(test::ReadFile(Fav("Café.url")),
             "[InternetShortcut]\r\nURL=http://cafe/\r\n[InternetShortcut.W]\r\n"
             "URL=http://cafe/\r\n");

@@ -221,7 +221,7 @@ TEST(HotlistImport, MissingFileFailsWithThePathAndTheReason) {
     FAIL() << "no error";
   } catch (const Error& error) {
     EXPECT_EQ(std::string(error.what()),
-              "Cannot open file \"" + path + "\". No such file or directory");
+              "Cannot open file \"" + path + "\". " + test::MissingFileReason());
   }
   EXPECT_THROW(ImportFile(""), Error);
 }
