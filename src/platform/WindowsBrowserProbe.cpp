@@ -51,6 +51,27 @@ std::string WindowsBrowserProbe::RoamingAppDataFolder() const {
   return KnownFolder(FOLDERID_RoamingAppData);
 }
 
+std::vector<std::string> WindowsBrowserProbe::ChromiumUserDataFolders(SourceKind kind) const {
+  struct Home {
+    SourceKind kind;
+    const char* folder; // below the local application-data folder
+  };
+  static constexpr Home kHomes[] = {
+      {SourceKind::Chrome, "Google\\Chrome\\User Data"},
+      {SourceKind::Chromium, "Chromium\\User Data"},
+      {SourceKind::Edge, "Microsoft\\Edge\\User Data"},
+      {SourceKind::Brave, "BraveSoftware\\Brave-Browser\\User Data"},
+      {SourceKind::Vivaldi, "Vivaldi\\User Data"},
+  };
+  const std::string local = KnownFolder(FOLDERID_LocalAppData);
+  if (local.empty())
+    return {};
+  for (const Home& home : kHomes)
+    if (home.kind == kind)
+      return {local + "\\" + home.folder};
+  return {};
+}
+
 std::optional<std::vector<FolderEntry>>
 WindowsBrowserProbe::ListFolder(const std::string& pattern) const {
   WIN32_FIND_DATAW found{};

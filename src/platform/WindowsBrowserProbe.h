@@ -22,6 +22,8 @@ public:
   std::optional<MozillaProfile> FindMozillaProfile(MozillaBrowser) const override {
     return std::nullopt;
   }
+  // The browser's "User Data" folder below the local application-data folder.
+  std::vector<std::string> ChromiumUserDataFolders(SourceKind kind) const override;
 };
 
 } // namespace quillary::platform
