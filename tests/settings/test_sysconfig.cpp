@@ -529,6 +529,7 @@ void ChromiumHome(const std::string& folder, const char* profile = "Default",
     test::WriteFile(folder + "/Last Version", std::string(version) + "\n");
 }
 
+#ifndef _WIN32
 TEST_F(LinuxDetection, ChromiumBrowsersInTheirNativeSnapAndFlatpakHomes) {
   struct Case {
     SourceKind kind;
@@ -629,6 +630,8 @@ TEST_F(LinuxDetection, ChromiumDetectionFillsInAndClearsNothing) {
             dir / "xdg/BraveSoftware/Brave-Browser/Default/Bookmarks");
   EXPECT_EQ(ini::ReadValue(settings, "browser", "edge"), "/edge/by/hand");
 }
+
+#endif
 
 // The Windows probe names its own folders; detection takes them the same way.
 TEST_F(WindowsDetection, ChromiumFoldersComeFromTheProbe) {

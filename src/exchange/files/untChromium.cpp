@@ -15,7 +15,10 @@ TChromiumOjb::TChromiumOjb(std::string browserName) : browserName_(std::move(bro
 std::unique_ptr<BookmarkDocument> TChromiumOjb::ImportBookmarks() {
   // A profile writes the file only once it holds a bookmark: a profile folder without one holds
   // none. A folder that is not there is a wrong location, and fails below.
-  const std::string profile = std::filesystem::path(SourcePath).parent_path().string();
+  // Cut by hand: a path object would give the name in the ANSI code page on Windows.
+  const std::size_t separator = SourcePath.find_last_of(platform::kPathSeparators);
+  const std::string profile =
+      separator == std::string::npos ? std::string() : SourcePath.substr(0, separator);
   if (!platform::PathExists(SourcePath) && !profile.empty() && platform::DirectoryExists(profile))
     return NewBookmarkDocument("UTF-8");
   // The browser may run meanwhile: it keeps the file whole between its saves.

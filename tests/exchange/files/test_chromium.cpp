@@ -372,6 +372,8 @@ TEST_F(ChromiumExchanger, MissingFileIsCreatedAndAFileWithNothingMissingIsNotTou
             written - std::chrono::hours(1));
 }
 
+// The lock is a symbolic link where the browser runs on POSIX; Windows browsers hold a file.
+#ifndef _WIN32
 TEST_F(ChromiumExchanger, ExportWaitsForTheBrowserToCloseImportDoesNot) {
   test::WriteFile(exchanger.SourcePath, chromium::NewBookmarksFile(kNow));
   const std::string before = test::ReadFile(exchanger.SourcePath);
@@ -389,6 +391,7 @@ TEST_F(ChromiumExchanger, ExportWaitsForTheBrowserToCloseImportDoesNot) {
     EXPECT_NO_THROW(exchanger.ExportBookmarks(collection)) << stale;
   }
 }
+#endif
 
 TEST_F(ChromiumExchanger, ALocationWithoutItsProfileFolderFails) {
   exchanger.SourcePath = dir / "user-data/Gone/Bookmarks";
