@@ -112,6 +112,28 @@ TEST(WindowsPlatform, ProcessListHoldsThisProgramByItsFileName) {
   EXPECT_THAT(names, testing::Contains("test_windows_platform.exe"));
 }
 
+TEST(WindowsPlatform, LiveProcessesAreThoseOfThisMachineThatRun) {
+  wchar_t host[256];
+  DWORD length = static_cast<DWORD>(std::size(host));
+  ASSERT_TRUE(::GetComputerNameExW(ComputerNameDnsHostname, host, &length));
+  const std::string name = Narrow(std::wstring_view(host, length));
+  ProcessList& processes = System().GetProcesses();
+  EXPECT_TRUE(processes.IsLiveProcess(name, ::GetCurrentProcessId()));
+  EXPECT_FALSE(processes.IsLiveProcess(name + "-elsewhere", ::GetCurrentProcessId()));
+  // A process that has ended.
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  std::wstring command = L"cmd.exe /c exit 0";
+  ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                               nullptr, nullptr, &startup, &child));
+  ::WaitForSingleObject(child.hProcess, INFINITE);
+  ::CloseHandle(child.hThread);
+  EXPECT_FALSE(processes.IsLiveProcess(name, child.dwProcessId));
+  ::CloseHandle(child.hProcess);
+  EXPECT_FALSE(processes.IsLiveProcess(name, 0));
+}
+
 TEST(WindowsPlatform, SystemInfoAnswersForTheLoggedOnUser) {
   SystemInfo& info = System().GetSystemInfo();
   wchar_t name[257];

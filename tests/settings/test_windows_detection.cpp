@@ -137,6 +137,23 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"netscape", "D:\\mine\\bookmarks.html"}}}),
     [](const testing::TestParamInfo<DetectionCase>& info) { return info.param.name; });
 
+// The Chromium family keeps its profiles below the local application-data folder.
+TEST(WindowsDetectionOnThisSystem, ChromiumBrowsersInTheirUserDataFolders) {
+  const std::string local = platform::System().GetFolders().LocalAppDataFolder();
+  test::ScopedFolder edge(local + "\\Microsoft\\Edge\\User Data\\Profile 2");
+  test::WriteFile(local + "\\Microsoft\\Edge\\User Data\\Local State",
+                  R"({"profile": {"last_used": "Profile 2"}})");
+  test::ScopedFolder brave(local + "\\BraveSoftware\\Brave-Browser\\User Data\\Default");
+  test::TempDir dir;
+  const std::string settings = dir / "sysinit.ini";
+  TSysConfig(platform::SystemBrowserProbe(), settings).DetectBrowsers();
+  EXPECT_EQ(ini::ReadValue(settings, "browser", "edge"),
+            local + "\\Microsoft\\Edge\\User Data\\Profile 2\\Bookmarks");
+  EXPECT_EQ(ini::ReadValue(settings, "browser", "brave"),
+            local + "\\BraveSoftware\\Brave-Browser\\User Data\\Default\\Bookmarks");
+  EXPECT_EQ(ini::ReadValue(settings, "browser", "chrome"), "");
+}
+
 TEST(WindowsDetectionOnThisSystem, InternetExplorerAndTheBaseFolderComeFromTheSystem) {
   test::TempDir dir;
   const std::string settings = dir / "sysinit.ini";
