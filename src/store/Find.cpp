@@ -37,7 +37,7 @@ private:
     const char* url = AttributeText(bookmark, "url");
     if (matchCase_) {
       if (Hit(name, url))
-        found.push_back({name, url});
+        found.push_back({name, url, bookmark});
       return;
     }
     name_.assign(name);
@@ -45,7 +45,7 @@ private:
     LowerAsciiInPlace(name_);
     LowerAsciiInPlace(url_);
     if (Hit(name_, url_))
-      found.push_back({name_, url_});
+      found.push_back({name, url, bookmark});
   }
 
   bool Hit(std::string_view name, std::string_view url) const {

@@ -20,8 +20,9 @@ struct FindOptions {
 };
 
 struct FoundBookmark {
-  std::string name; // as used in the test (lowered when case does not matter)
+  std::string name; // as the bookmark has them, whatever the case rule of the search
   std::string url;
+  Node element; // the bookmark itself, for as long as the collection is not changed
 };
 
 // Every matching bookmark of the collection in document order; folder names never match.

@@ -165,15 +165,15 @@ TEST_F(Cli, StoreOptionNamesAnotherFile) {
   ASSERT_EQ(Run("--store '" + other + "' import backup='" + backup + "'").status, 0);
   EXPECT_TRUE(std::filesystem::exists(other));
   EXPECT_FALSE(std::filesystem::exists(Store()));
-  EXPECT_EQ(Run("--store '" + other + "' find search").out, "search\thttps://search.example/\n");
+  EXPECT_EQ(Run("--store '" + other + "' find search").out, "Search\thttps://search.example/\n");
 }
 
 TEST_F(Cli, FindFollowsTheSearchRules) {
   ASSERT_EQ(Run("import backup='" + Backup("in.qlf", kBackup) + "'").status, 0);
-  EXPECT_EQ(Run("find SEARCH").out, "search\thttps://search.example/\n");
+  EXPECT_EQ(Run("find SEARCH").out, "Search\thttps://search.example/\n");
   EXPECT_EQ(Run("find SEARCH --match-case").out, "");
   EXPECT_EQ(Run("find example --target name").out, "");
-  EXPECT_EQ(Run("find search --whole-word").out, "search\thttps://search.example/\n");
+  EXPECT_EQ(Run("find search --whole-word").out, "Search\thttps://search.example/\n");
   EXPECT_EQ(Run("find sea --whole-word").out, "");
   EXPECT_EQ(
       Run("find Search --match-case --json").out,

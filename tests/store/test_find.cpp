@@ -39,17 +39,20 @@ TEST_P(FindRules, ListTheMatchesInDocumentOrder) {
   auto found = FindBookmarks(collection, GetParam().options);
   ASSERT_TRUE(found.has_value());
   std::vector<std::string> rows;
-  for (const FoundBookmark& row : *found)
+  for (const FoundBookmark& row : *found) {
     rows.push_back(row.name + "|" + row.url);
+    // The row leads to the bookmark it was found in.
+    EXPECT_EQ(GetAttribute(row.element, "name"), row.name);
+  }
   EXPECT_EQ(rows, GetParam().rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FindRules,
     testing::Values(
-        FindCase{"PartOfAFieldIgnoringCaseShowsLoweredTexts",
+        FindCase{"PartOfAFieldIgnoringCaseShowsTheTextsAsTheyAre",
                  {"NEWS", FindTarget::All, false, false},
-                 {"news today|http://example.com/news", "news|http://deep.example/x"}},
+                 {"News Today|http://Example.com/News", "news|http://deep.example/x"}},
         FindCase{"MatchCaseShowsTheTextsUnchanged",
                  {"News", FindTarget::All, false, true},
                  {"News Today|http://Example.com/News"}},
@@ -70,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"NonAsciiLettersKeepTheirCase", {"CAFÉ", FindTarget::All, false, false}, {}},
         FindCase{"NonAsciiLettersMatchThemselves",
                  {"CAFé", FindTarget::All, false, false},
-                 {"café|http://cafe.example/"}},
+                 {"Café|http://cafe.example/"}},
         FindCase{"FolderNamesNeverMatch", {"folder", FindTarget::All, false, false}, {}}),
     [](const testing::TestParamInfo<FindCase>& info) { return info.param.name; });
 
