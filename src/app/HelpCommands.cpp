@@ -4,6 +4,8 @@
 #include "platform/Platform.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QString>
 
 namespace quillary::help {
@@ -25,6 +27,15 @@ QUrl HelpFileUrl() {
   // The program's own folder, never the working folder: the program may be started from anywhere.
   const std::string folder = platform::Current().GetFolders().ProgramFolder();
   return QUrl::fromLocalFile(Text(folder + "/help.chm"));
+}
+
+std::string HelpPagesFolder() {
+  const std::string program = platform::Current().GetFolders().ProgramFolder();
+  for (const std::string& folder : {program + "/help", program + "/../share/quillary/help"}) {
+    if (QFileInfo::exists(Text(folder + "/index.html")))
+      return Text(QDir::cleanPath(Text(folder)));
+  }
+  return {};
 }
 
 QUrl ContactUrl() {

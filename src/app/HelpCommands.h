@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -16,6 +17,11 @@ namespace quillary::help {
 inline constexpr const char* kSiteAddress = "http://www.quillary.example/";
 
 QUrl HelpFileUrl(); // "help.chm" in the folder of the program file
+
+// The folder of the HTML help pages: "help" beside the program file (the build), else
+// "share/quillary/help" beside the program's folder (an installation). Empty when neither holds
+// an index.html.
+std::string HelpPagesFolder();
 QUrl ContactUrl();
 QUrl TellAFriendUrl();
 QUrl UpdateUrl();

@@ -1,24 +1,33 @@
 #include "app/Mainform.h"
 
 #include "app/Application.h"
+#include "app/Icons.h"
 #include "app/QtText.h"
+#include "app/ViewProxies.h"
 #include "app/Views.h"
 #include "coordinator/untEI.h"
 #include "platform/Files.h"
 #include "platform/Platform.h"
 #include "settings/untConfig.h"
 #include "settings/untSysConfig.h"
+#include "store/FolderWalk.h"
+#include "store/Reorganise.h"
 
 #include "app/HelpCommands.h"
 #include "app/frmAbout.h"
 #include "app/frmConfig.h"
 #include "app/frmFindOut.h"
+#include "app/frmHelp.h"
 #include "app/frmOpList.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
@@ -27,6 +36,8 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QUndoStack>
+#include <QVBoxLayout>
 
 namespace quillary {
 
@@ -45,6 +56,11 @@ TfmMainform::TfmMainform(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle(QStringLiteral("Quillary"));
   OpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 
+  Model = new TBookmarkModel(xmlmain, this);
+  Model->SetEditor(this);
+  UndoStack = new QUndoStack(this);
+  UndoStack->setObjectName(QStringLiteral("UndoStack"));
+
   CreateCommands();
   CreateViews();
   CreateMenus();
@@ -60,11 +76,35 @@ TfmMainform::TfmMainform(QWidget* parent) : QMainWindow(parent) {
     Guarded([this] { actImportExecute(); });
   });
 
-  // The client area is 703 x 489; the menu bar lies outside it.
-  resize(703, 489 + menuBar()->sizeHint().height());
+  // Every step changes the total; the status bar says it at once.
+  connect(UndoStack, &QUndoStack::indexChanged, this, [this] {
+    CountBookmarks();
+    UpdateTotal();
+    UpdateCommandStates();
+  });
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
+          &TfmMainform::UpdateCommandStates);
+  // The view that takes the keyboard focus is the one the commands act on.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now == tviewmain)
+      ViewContext = TViewContext::Tree;
+    else if (now == lviewmain)
+      ViewContext = TViewContext::List;
+    UpdateCommandStates();
+  });
+
+  resize(1000, 650); // wide enough for long titles; a remembered size replaces it
+  RestoreWindowState();
+  UpdateCommandStates();
 }
 
-TfmMainform::~TfmMainform() = default;
+TfmMainform::~TfmMainform() {
+  // The children go after this body; the application must not call back into a window that is
+  // half gone when their focus moves.
+  disconnect(qApp, nullptr, this, nullptr);
+  disconnect(QApplication::clipboard(), nullptr, this, nullptr);
+  disconnect(UndoStack, nullptr, this, nullptr);
+}
 
 void TfmMainform::OnTrigger(QAction* action, void (TfmMainform::*work)()) {
   connect(action, &QAction::triggered, this,
@@ -72,72 +112,107 @@ void TfmMainform::OnTrigger(QAction* action, void (TfmMainform::*work)()) {
 }
 
 void TfmMainform::CreateCommands() {
-  // A menu shows the text, a toolbar button the icon text, so each keeps its own caption.
-  actImport = NewCommand(this, "actImport", "Import from...");
-  actImport->setIconText(QStringLiteral("Import"));
-  actExport = NewCommand(this, "actExport", "Export to...");
-  actExport->setIconText(QStringLiteral("Export"));
-  actFindout = NewCommand(this, "actFindout", "Find out");
-  actFindout->setIconText(QStringLiteral("  Find out  "));
-  actSettings = NewCommand(this, "actSettings", "Settings");
-  actExit = NewCommand(this, "actExit", "Exit");
-  actAbout = NewCommand(this, "actAbout", "About...");
-  actAddfolder = NewCommand(this, "actAddfolder", "Add folder");
-  actAddbookmark = NewCommand(this, "actAddbookmark", "Add bookmark");
-  actEdit = NewCommand(this, "actEdit", "Edit");
-  actDelete = NewCommand(this, "actDelete", "Delete");
-  actOpen = NewCommand(this, "actOpen", "Open");
-  actShowGrid = NewCommand(this, "actShowGrid", "Show Grid Lines");
-  actShowGrid->setCheckable(true);
-  actAutoSize = NewCommand(this, "actAutoSize", "Auto Size Columns");
-  actAutoSize->setCheckable(true);
-  actHelp = NewCommand(this, "actHelp", "Help");
-  actWriteToUs = NewCommand(this, "actWriteToUs", "Write to Us");
-  actTellAFriend = NewCommand(this, "actTellAFriend", "Tell a Friend");
-  actCheckForUpdates = NewCommand(this, "actCheckForUpdates", "Check for Updates");
-
   QStyle* style = this->style();
-  actImport->setIcon(style->standardIcon(QStyle::SP_ArrowDown));
-  actExport->setIcon(style->standardIcon(QStyle::SP_ArrowUp));
-  actFindout->setIcon(style->standardIcon(QStyle::SP_FileDialogContentsView));
-  actSettings->setIcon(style->standardIcon(QStyle::SP_FileDialogDetailedView));
-  actHelp->setIcon(style->standardIcon(QStyle::SP_DialogHelpButton));
-  actExit->setIcon(style->standardIcon(QStyle::SP_DialogCloseButton));
+  // A menu shows the text, a toolbar button the icon text, so each keeps its own caption.
+  actImport = NewCommand(this, "actImport", "&Import from...");
+  actImport->setIconText(QStringLiteral("Import"));
+  actImport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+  actImport->setIcon(ThemeIcon("document-import", style->standardIcon(QStyle::SP_ArrowDown)));
+  actExport = NewCommand(this, "actExport", "&Export to...");
+  actExport->setIconText(QStringLiteral("Export"));
+  actExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  actExport->setIcon(ThemeIcon("document-export", style->standardIcon(QStyle::SP_ArrowUp)));
+  actFindout = NewCommand(this, "actFindout", "&Find out");
+  actFindout->setIconText(QStringLiteral("  Find out  "));
+  actFindout->setShortcut(QKeySequence::Find);
+  actFindout->setIcon(
+      ThemeIcon("edit-find", style->standardIcon(QStyle::SP_FileDialogContentsView)));
+  actSettings = NewCommand(this, "actSettings", "&Settings");
+  actSettings->setIcon(
+      ThemeIcon("preferences-system", style->standardIcon(QStyle::SP_FileDialogDetailedView)));
+  actExit = NewCommand(this, "actExit", "E&xit");
+  actExit->setShortcut(QKeySequence::Quit);
+  actExit->setIcon(
+      ThemeIcon("application-exit", style->standardIcon(QStyle::SP_DialogCloseButton)));
+  actAbout = NewCommand(this, "actAbout", "&About...");
+  actHelp = NewCommand(this, "actHelp", "&Help");
+  actHelp->setShortcut(QKeySequence::HelpContents);
+  actHelp->setIcon(ThemeIcon("help-contents", style->standardIcon(QStyle::SP_DialogHelpButton)));
+  actWriteToUs = NewCommand(this, "actWriteToUs", "&Write to Us");
+  actTellAFriend = NewCommand(this, "actTellAFriend", "Tell a &Friend");
+  actCheckForUpdates = NewCommand(this, "actCheckForUpdates", "&Check for Updates");
+
+  // Undo and redo name the step they would take back or do again.
+  actUndo = UndoStack->createUndoAction(this, QStringLiteral("&Undo"));
+  actUndo->setObjectName(QStringLiteral("actUndo"));
+  actUndo->setShortcut(QKeySequence::Undo);
+  actUndo->setIcon(ThemeIcon("edit-undo", {}));
+  actRedo = UndoStack->createRedoAction(this, QStringLiteral("&Redo"));
+  actRedo->setObjectName(QStringLiteral("actRedo"));
+  actRedo->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  actRedo->setIcon(ThemeIcon("edit-redo", {}));
+
+  actCut = NewCommand(this, "actCut", "Cu&t");
+  actCut->setShortcut(QKeySequence::Cut);
+  actCut->setIcon(ThemeIcon("edit-cut", {}));
+  actCopy = NewCommand(this, "actCopy", "&Copy");
+  actCopy->setShortcut(QKeySequence::Copy);
+  actCopy->setIcon(ThemeIcon("edit-copy", {}));
+  actPaste = NewCommand(this, "actPaste", "&Paste");
+  actPaste->setShortcut(QKeySequence::Paste);
+  actPaste->setIcon(ThemeIcon("edit-paste", {}));
+  actAddfolder = NewCommand(this, "actAddfolder", "Add &folder");
+  actAddfolder->setIcon(
+      ThemeIcon("folder-new", style->standardIcon(QStyle::SP_FileDialogNewFolder)));
+  actAddbookmark = NewCommand(this, "actAddbookmark", "Add &bookmark");
+  actAddbookmark->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+  actAddbookmark->setIcon(ThemeIcon("bookmark-new", BookmarkIcon()));
+  actEdit = NewCommand(this, "actEdit", "&Edit");
+  actEdit->setIcon(ThemeIcon("document-properties", {}));
+  actRename = NewCommand(this, "actRename", "Re&name");
+  actRename->setShortcut(QKeySequence(Qt::Key_F2));
+  actDelete = NewCommand(this, "actDelete", "&Delete");
+  actDelete->setShortcut(QKeySequence::Delete);
+  actDelete->setIcon(ThemeIcon("edit-delete", style->standardIcon(QStyle::SP_TrashIcon)));
+  actOpen = NewCommand(this, "actOpen", "&Open");
+  actOpen->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+  actOpen->setIcon(ThemeIcon("internet-web-browser", {}));
+  actUp = NewCommand(this, "actUp", "&Go up");
+  actUp->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Up), QKeySequence(Qt::Key_Backspace)});
+  actUp->setIcon(ThemeIcon("go-up", style->standardIcon(QStyle::SP_FileDialogToParent)));
+  actShowGrid = NewCommand(this, "actShowGrid", "Show &Grid Lines");
+  actShowGrid->setCheckable(true);
+  actAutoSize = NewCommand(this, "actAutoSize", "&Auto Size Columns");
+  actAutoSize->setCheckable(true);
 
   OnTrigger(actImport, &TfmMainform::actImportExecute);
   OnTrigger(actExport, &TfmMainform::actExportExecute);
   OnTrigger(actFindout, &TfmMainform::actFindoutExecute);
   OnTrigger(actSettings, &TfmMainform::actSettingsExecute);
   OnTrigger(actAbout, &TfmMainform::actAboutExecute);
+  OnTrigger(actHelp, &TfmMainform::actHelpExecute);
+  OnTrigger(actCut, &TfmMainform::actCutExecute);
+  OnTrigger(actCopy, &TfmMainform::actCopyExecute);
+  OnTrigger(actPaste, &TfmMainform::actPasteExecute);
   OnTrigger(actAddfolder, &TfmMainform::actAddfolderExecute);
   OnTrigger(actAddbookmark, &TfmMainform::actAddbookmarkExecute);
   OnTrigger(actEdit, &TfmMainform::actEditExecute);
+  OnTrigger(actRename, &TfmMainform::actRenameExecute);
   OnTrigger(actDelete, &TfmMainform::actDeleteExecute);
   OnTrigger(actOpen, &TfmMainform::actOpenExecute);
+  OnTrigger(actUp, &TfmMainform::actUpExecute);
   OnTrigger(actShowGrid, &TfmMainform::actShowGridExecute);
   OnTrigger(actAutoSize, &TfmMainform::actAutoSizeExecute);
   connect(actExit, &QAction::triggered, this, &QWidget::close);
-  connect(actHelp, &QAction::triggered, this, [] { Guarded(help::OpenHelpFile); });
   connect(actWriteToUs, &QAction::triggered, this, [] { Guarded(help::OpenContactPage); });
   connect(actTellAFriend, &QAction::triggered, this, [] { Guarded(help::OpenTellAFriendPage); });
   connect(actCheckForUpdates, &QAction::triggered, this, [] { Guarded(help::OpenUpdatePage); });
-
-  // The popup's own items; the check mark of its "Auto Size Columns" follows the command, so
-  // the toggle the menu makes on a click is undone before the command runs.
-  popAddfolder = NewCommand(this, "popAddfolder", "Add folder");
-  connect(popAddfolder, &QAction::triggered, actAddfolder, &QAction::trigger);
-  popShowGrid = NewCommand(this, "popShowGrid", "Show Grid Lines");
-  connect(popShowGrid, &QAction::triggered, actShowGrid, &QAction::trigger);
-  popAutoSize = NewCommand(this, "popAutoSize", "Auto Size Columns");
-  popAutoSize->setCheckable(true);
-  connect(popAutoSize, &QAction::triggered, this, [this] {
-    popAutoSize->setChecked(!popAutoSize->isChecked());
-    actAutoSize->trigger();
-  });
 }
 
 void TfmMainform::CreateMenus() {
-  mnuFile = menuBar()->addMenu(QStringLiteral("File"));
+  mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
   mnuFile->setObjectName(QStringLiteral("mnuFile"));
   mnuFile->addAction(actImport);
   mnuFile->addAction(actExport);
@@ -146,22 +221,33 @@ void TfmMainform::CreateMenus() {
   mnuFile->addSeparator();
   mnuFile->addAction(actExit);
 
-  mnuEdit = menuBar()->addMenu(QStringLiteral("Edit"));
+  mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
   mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+  mnuEdit->addAction(actUndo);
+  mnuEdit->addAction(actRedo);
+  mnuEdit->addSeparator();
+  mnuEdit->addAction(actCut);
+  mnuEdit->addAction(actCopy);
+  mnuEdit->addAction(actPaste);
+  mnuEdit->addSeparator();
   mnuEdit->addAction(actAddfolder);
   mnuEdit->addAction(actAddbookmark);
   mnuEdit->addAction(actEdit);
+  mnuEdit->addAction(actRename);
   mnuEdit->addAction(actDelete);
+  mnuEdit->addSeparator();
+  mnuEdit->addAction(actOpen);
+  mnuEdit->addAction(actUp);
   mnuEdit->addSeparator();
   mnuEdit->addAction(actSettings);
 
-  mnuView = menuBar()->addMenu(QStringLiteral("View"));
+  mnuView = menuBar()->addMenu(QStringLiteral("&View"));
   mnuView->setObjectName(QStringLiteral("mnuView"));
   mnuView->addAction(actShowGrid);
   mnuView->addSeparator();
   mnuView->addAction(actAutoSize);
 
-  mnuHelp = menuBar()->addMenu(QStringLiteral("Help"));
+  mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
   mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
   mnuHelp->addAction(actHelp);
   mnuHelp->addSeparator();
@@ -171,16 +257,25 @@ void TfmMainform::CreateMenus() {
   mnuHelp->addSeparator();
   mnuHelp->addAction(actAbout);
 
-  PopupMenu1 = new QMenu(this);
-  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  PopupMenu1->addAction(actOpen);
-  PopupMenu1->addAction(popAddfolder);
-  PopupMenu1->addAction(actAddbookmark);
-  PopupMenu1->addAction(actEdit);
-  PopupMenu1->addAction(actDelete);
-  PopupMenu1->addSeparator();
-  PopupMenu1->addAction(popShowGrid);
-  PopupMenu1->addAction(popAutoSize);
+  PopupTree = new QMenu(this);
+  PopupTree->setObjectName(QStringLiteral("PopupTree"));
+  PopupTree->addActions({actAddfolder, actAddbookmark});
+  PopupTree->addSeparator();
+  PopupTree->addActions({actEdit, actRename, actDelete});
+  PopupTree->addSeparator();
+  PopupTree->addActions({actCut, actCopy, actPaste});
+
+  PopupList = new QMenu(this);
+  PopupList->setObjectName(QStringLiteral("PopupList"));
+  PopupList->addAction(actOpen);
+  PopupList->addSeparator();
+  PopupList->addActions({actAddfolder, actAddbookmark});
+  PopupList->addSeparator();
+  PopupList->addActions({actEdit, actRename, actDelete});
+  PopupList->addSeparator();
+  PopupList->addActions({actCut, actCopy, actPaste});
+  PopupList->addSeparator();
+  PopupList->addActions({actShowGrid, actAutoSize});
 }
 
 void TfmMainform::CreateToolBar() {
@@ -198,36 +293,72 @@ void TfmMainform::CreateToolBar() {
 }
 
 void TfmMainform::CreateViews() {
-  auto* tree = new TFolderTree;
-  tviewmain = tree;
+  TreeRows = new TFolderTreeProxy(*Model, this);
+  ListRows = new TListProxy(*Model, this);
+  tviewmain = new TFolderTree;
+  tviewmain->setModel(TreeRows);
   lviewmain = new TBookmarkListView;
-  ListRows = new TBookmarkListModel(lviewmain);
   lviewmain->setModel(ListRows);
+  ListRows->SetShownFolder({}); // nothing listed until a folder is chosen
+
+  edtFilter = new QLineEdit;
+  edtFilter->setObjectName(QStringLiteral("edtFilter"));
+  edtFilter->setPlaceholderText(QStringLiteral("Filter this folder"));
+  edtFilter->setClearButtonEnabled(true);
+  auto* listPane = new QWidget;
+  auto* listLayout = new QVBoxLayout(listPane);
+  listLayout->setContentsMargins(0, 0, 0, 0);
+  listLayout->setSpacing(2);
+  listLayout->addWidget(edtFilter);
+  listLayout->addWidget(lviewmain, 1);
+
+  QHeaderView* header = lviewmain->horizontalHeader();
+  header->setMinimumSectionSize(40);
   ApplyColumnSizing();
 
-  auto* splitter = new QSplitter(Qt::Horizontal, this);
-  splitter->setObjectName(QStringLiteral("Splitter1"));
-  splitter->setChildrenCollapsible(false);
-  splitter->addWidget(tviewmain);
-  splitter->addWidget(lviewmain);
-  splitter->setStretchFactor(0, 0);
-  splitter->setStretchFactor(1, 1);
-  splitter->setSizes({185, 518});
-  setCentralWidget(splitter);
+  Splitter1 = new QSplitter(Qt::Horizontal, this);
+  Splitter1->setObjectName(QStringLiteral("Splitter1"));
+  Splitter1->setChildrenCollapsible(false);
+  Splitter1->addWidget(tviewmain);
+  Splitter1->addWidget(listPane);
+  Splitter1->setStretchFactor(0, 0);
+  Splitter1->setStretchFactor(1, 1);
+  Splitter1->setSizes({240, 760});
+  setCentralWidget(Splitter1);
 
   // The selection, not the current item: the view makes a node current without selecting it
   // when it gets the focus, and that opens nothing.
-  connect(tviewmain, &QTreeWidget::itemSelectionChanged, this,
-          [this] { Guarded([this] { tviewmainChange(SelectedNode()); }); });
-  connect(tree, &TFolderTree::MousePressed, this, [this](Qt::MouseButton b, QPoint p, QPoint g) {
-    Guarded([&] { tviewmainMouseDown(b, p, g); });
+  connect(tviewmain->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    Guarded([this] {
+      const QModelIndexList selected = tviewmain->selectionModel()->selectedRows();
+      ShowInList(selected.isEmpty() ? QModelIndex() : TreeRows->mapToSource(selected.first()));
+    });
   });
-  connect(lviewmain, &TBookmarkListView::MousePressed, this,
-          [this](Qt::MouseButton b, QPoint p, QPoint g) {
-            Guarded([&] { lviewmainMouseDown(b, p, g); });
-          });
-  connect(lviewmain, &QAbstractItemView::doubleClicked, this,
-          [this] { Guarded([this] { lviewmainDblClick(); }); });
+  connect(lviewmain->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &TfmMainform::UpdateCommandStates);
+  connect(tviewmain, &TFolderTree::EnterPressed, this, [this] {
+    lviewmain->setFocus(Qt::OtherFocusReason);
+    if (!lviewmain->currentIndex().isValid() && ListRows->rowCount(lviewmain->rootIndex()) > 0)
+      lviewmain->setCurrentIndex(ListRows->index(0, 0, lviewmain->rootIndex()));
+  });
+  // Enter and a double-click both activate a row.
+  connect(lviewmain, &QAbstractItemView::activated, this,
+          [this](const QModelIndex& index) { Guarded([&] { ListActivated(index); }); });
+  connect(header, &QHeaderView::sectionClicked, this, &TfmMainform::SortListBy);
+  connect(edtFilter, &QLineEdit::textChanged, ListRows, &TListProxy::SetFilterText);
+  connect(tviewmain, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    ViewContext = TViewContext::Tree;
+    UpdateCommandStates();
+    PopupTree->popup(tviewmain->viewport()->mapToGlobal(at));
+  });
+  connect(lviewmain, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    ViewContext = TViewContext::List;
+    UpdateCommandStates();
+    PopupList->popup(lviewmain->viewport()->mapToGlobal(at));
+  });
+  // A press in a view makes it the one the commands act on, even where it takes no focus.
+  tviewmain->viewport()->installEventFilter(this);
+  lviewmain->viewport()->installEventFilter(this);
 }
 
 void TfmMainform::CreateStatusBar() {
@@ -250,7 +381,7 @@ void TfmMainform::CreateStatusBar() {
 void TfmMainform::showEvent(QShowEvent* event) {
   if (!shown_) {
     shown_ = true;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    if (QScreen* screen = QGuiApplication::primaryScreen(); screen && !restoredGeometry_) {
       QRect frame = frameGeometry();
       frame.moveCenter(screen->availableGeometry().center());
       move(frame.topLeft());
@@ -259,6 +390,13 @@ void TfmMainform::showEvent(QShowEvent* event) {
     Guarded([this] { FormShow(); });
   }
   QMainWindow::showEvent(event);
+}
+
+void TfmMainform::hideEvent(QHideEvent* event) {
+  // Closing hides the window; a minimised window is hidden by the system, spontaneously.
+  if (!event->spontaneous())
+    Guarded([this] { SaveWindowState(); });
+  QMainWindow::hideEvent(event);
 }
 
 void TfmMainform::FormShow() {
@@ -283,7 +421,6 @@ void TfmMainform::closeEvent(QCloseEvent* event) {
 }
 
 void TfmMainform::LoadCollection() {
-  tviewmain->clear();
   TEI tei;
   const std::string path = tei.GetStorePath();
   if (platform::FileExists(path)) {
@@ -298,7 +435,15 @@ void TfmMainform::UpdateStatusBar() {
     pnlImport->setText(QStringLiteral("Last import: ") + Text(importDate));
   pnlToday->setText(QStringLiteral("Today: ") +
                     Text(platform::Current().GetSystemInfo().ShortDateToday()));
+  UpdateTotal();
+}
+
+void TfmMainform::UpdateTotal() {
   pnlTotal->setText(QStringLiteral("Total Bookmarks: ") + QString::number(BookmarkCount));
+}
+
+void TfmMainform::CountBookmarks() {
+  BookmarkCount = quillary::CountBookmarks(Root(xmlmain));
 }
 
 void TfmMainform::SetSourceDialog(TfmOpList* dialog) {
@@ -310,9 +455,15 @@ void TfmMainform::SetSourceDialog(TfmOpList* dialog) {
   connect(dialog, &TfmOpList::ExportCompleted, this, [this] { ExportedCount = BookmarkCount; });
 }
 
+void TfmMainform::SetFindDialog(TfmFindOut* dialog) {
+  fmFindOut = dialog;
+  if (dialog)
+    connect(dialog, &TfmFindOut::ResultChosen, this,
+            [this](Node bookmark) { Guarded([&] { GoTo(bookmark); }); });
+}
+
 void TfmMainform::ShowImportedCollection() {
-  tviewmain->clear();
-  BookmarkCount = 0;
+  importRan_ = true;
   RebuildTree();
   UpdateStatusBar();
 }
@@ -321,7 +472,17 @@ void TfmMainform::actImportExecute() {
   if (!fmOpList)
     return;
   fmOpList->ExportMode = false;
+  // The collection before the run, so that the whole run is one step to undo. A run that
+  // failed after merging some of its sources changed the collection too.
+  std::unique_ptr<BookmarkDocument> before = CopyOf(xmlmain);
+  importRan_ = false;
   fmOpList->exec();
+  if (!importRan_ && SameTree(*before, xmlmain))
+    return;
+  if (!importRan_)
+    ShowImportedCollection();
+  Push(std::make_unique<TReplaceStep>(QStringLiteral("import"), StepContext(), std::move(before),
+                                      CopyOf(xmlmain)));
 }
 
 void TfmMainform::actExportExecute() {
@@ -350,6 +511,20 @@ void TfmMainform::actSettingsExecute() {
 void TfmMainform::actAboutExecute() {
   if (fmAbout)
     fmAbout->exec();
+}
+
+void TfmMainform::actHelpExecute() {
+#ifdef Q_OS_WIN
+  help::OpenHelpFile(); // the desktop shows the compiled help file
+#else
+  // A Linux desktop has no viewer for compiled help: the same pages, in a window of our own.
+  if (!fmHelp)
+    fmHelp = new TfmHelp(help::HelpPagesFolder(), this);
+  fmHelp->ShowPage(QStringLiteral("index.html"));
+  fmHelp->show();
+  fmHelp->raise();
+  fmHelp->activateWindow();
+#endif
 }
 
 } // namespace quillary

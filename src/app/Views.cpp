@@ -1,159 +1,103 @@
 #include "app/Views.h"
-#include "app/QtText.h"
 
-#include <QApplication>
 #include <QHeaderView>
-#include <QMouseEvent>
-#include <QStyle>
-
-#include <array>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QToolTip>
 
 namespace quillary {
 
-const QIcon& ViewImage(int index) {
-  static const std::array<QIcon, 3> images = [] {
-    QStyle* style = QApplication::style();
-    return std::array<QIcon, 3>{style->standardIcon(QStyle::SP_DirClosedIcon),
-                                style->standardIcon(QStyle::SP_DirOpenIcon),
-                                QIcon(QStringLiteral(":/quillary/bookmark.svg"))};
-  }();
-  return images[static_cast<size_t>(index < 0 || index > 2 ? 0 : index)];
+namespace {
+
+void SetUpDragAndDrop(QAbstractItemView& view) {
+  view.setDragEnabled(true);
+  view.setAcceptDrops(true);
+  view.setDropIndicatorShown(true);
+  view.setDragDropMode(QAbstractItemView::DragDrop);
+  view.setDefaultDropAction(Qt::MoveAction);
+  // Names are changed only through the Rename command (F2), never by a stray click.
+  view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view.setContextMenuPolicy(Qt::CustomContextMenu);
+  view.setItemDelegate(new TCutOffTipDelegate(&view));
 }
 
-TFolderNode::TFolderNode(Tdata data, int selectedImage)
-    : QTreeWidgetItem(kType), Data(std::move(data)), selectedImage_(selectedImage) {
-  setText(0, Text(Data.name));
-  // The icon's selected mode carries the picture shown while the node is selected.
-  QIcon icon;
-  for (QIcon::State state : {QIcon::Off, QIcon::On}) {
-    icon.addPixmap(ViewImage(kImageFolder).pixmap(16, 16), QIcon::Normal, state);
-    icon.addPixmap(ViewImage(selectedImage).pixmap(16, 16), QIcon::Selected, state);
+} // namespace
+
+bool TCutOffTipDelegate::IsCutOff(const QAbstractItemView& view, const QModelIndex& index) {
+  auto* delegate = qobject_cast<TCutOffTipDelegate*>(view.itemDelegateForIndex(index));
+  if (!delegate || !index.isValid())
+    return false;
+  QStyleOptionViewItem option;
+  option.initFrom(&view);
+  option.rect = view.visualRect(index);
+  option.features |= QStyleOptionViewItem::HasDisplay;
+  option.decorationSize = view.iconSize().isValid() ? view.iconSize() : QSize(16, 16);
+  delegate->initStyleOption(&option, index);
+  if (option.text.isEmpty())
+    return false;
+  const QRect textRect = view.style()->subElementRect(QStyle::SE_ItemViewItemText, &option, &view);
+  // The style keeps a small margin on each side of the text.
+  const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, &view) + 1;
+  return option.fontMetrics.horizontalAdvance(option.text) > textRect.width() - 2 * margin;
+}
+
+bool TCutOffTipDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
+  if (event->type() != QEvent::ToolTip || !view)
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  if (IsCutOff(*view, index)) {
+    QToolTip::showText(event->globalPos(), index.data().toString(), view->viewport(),
+                       view->visualRect(index));
+  } else {
+    QToolTip::hideText();
   }
-  setIcon(0, icon);
-  setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  return true;
 }
 
-QVariant TFolderNode::data(int column, int role) const {
-  if (role == kImageRole)
-    return kImageFolder;
-  if (role == kSelectedImageRole)
-    return selectedImage_;
-  return QTreeWidgetItem::data(column, role);
-}
-
-Tdata& DataOf(QTreeWidgetItem* node) {
-  return static_cast<TFolderNode*>(node)->Data;
-}
-
-TFolderTree::TFolderTree(QWidget* parent) : QTreeWidget(parent) {
+TFolderTree::TFolderTree(QWidget* parent) : QTreeView(parent) {
   setObjectName(QStringLiteral("tviewmain"));
-  setColumnCount(1);
   setHeaderHidden(true);
   setIndentation(19);
   setIconSize(QSize(16, 16));
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformRowHeights(true);
-  setContextMenuPolicy(Qt::PreventContextMenu);
+  SetUpDragAndDrop(*this);
 }
 
-void TFolderTree::mousePressEvent(QMouseEvent* event) {
-  QTreeWidget::mousePressEvent(event);
-  emit MousePressed(event->button(), event->position().toPoint(),
-                    event->globalPosition().toPoint());
-}
-
-void TBookmarkListModel::SetRows(std::vector<ListRow> rows) {
-  beginResetModel();
-  rows_ = std::move(rows);
-  endResetModel();
-}
-
-void TBookmarkListModel::Append(ListRow row) {
-  const int at = Count();
-  beginInsertRows({}, at, at);
-  rows_.push_back(std::move(row));
-  endInsertRows();
-}
-
-void TBookmarkListModel::Remove(int row) {
-  beginRemoveRows({}, row, row);
-  rows_.erase(rows_.begin() + row);
-  endRemoveRows();
-}
-
-void TBookmarkListModel::Rename(int row, std::string caption) {
-  ListRow& target = rows_[static_cast<size_t>(row)];
-  if (target.data)
-    target.data->name = caption;
-  target.caption = std::move(caption);
-  emit dataChanged(index(row, 0), index(row, 1));
-}
-
-void TBookmarkListModel::ChangeBookmark(int row, std::string caption, std::string url) {
-  rows_[static_cast<size_t>(row)].url = std::move(url);
-  Rename(row, std::move(caption));
-}
-
-int TBookmarkListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : Count();
-}
-
-int TBookmarkListModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : 2;
-}
-
-QVariant TBookmarkListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= Count())
-    return {};
-  const ListRow& row = Row(index.row());
-  switch (role) {
-  case Qt::DisplayRole:
-    return Text(index.column() == 0 ? row.caption : row.url);
-  case Qt::DecorationRole:
-    return index.column() == 0 ? QVariant(ViewImage(row.image)) : QVariant();
-  case kImageRole:
-    return row.image;
-  default:
-    return {};
+void TFolderTree::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      event->modifiers() == Qt::NoModifier && state() != EditingState) {
+    emit EnterPressed();
+    event->accept();
+    return;
   }
-}
-
-QVariant TBookmarkListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-    return {};
-  return section == 0 ? QStringLiteral("Name") : QStringLiteral("URL");
+  QTreeView::keyPressEvent(event);
 }
 
 TBookmarkListView::TBookmarkListView(QWidget* parent) : QTableView(parent) {
   setObjectName(QStringLiteral("lviewmain"));
   setSelectionBehavior(QAbstractItemView::SelectRows);
-  setSelectionMode(QAbstractItemView::SingleSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
   setShowGrid(false);
   setWordWrap(false);
   setIconSize(QSize(16, 16));
   setTabKeyNavigation(false);
-  setContextMenuPolicy(Qt::PreventContextMenu);
+  SetUpDragAndDrop(*this);
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   horizontalHeader()->setHighlightSections(false);
-  horizontalHeader()->setSectionsClickable(false);
+  horizontalHeader()->setSectionsClickable(true);
+  horizontalHeader()->setSortIndicatorShown(false);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-int TBookmarkListView::SelectedRow() const {
-  if (!selectionModel())
-    return -1;
-  const QModelIndexList rows = selectionModel()->selectedRows();
-  return rows.isEmpty() ? -1 : rows.first().row();
-}
-
-void TBookmarkListView::mousePressEvent(QMouseEvent* event) {
-  QTableView::mousePressEvent(event);
-  emit MousePressed(event->button(), event->position().toPoint(),
-                    event->globalPosition().toPoint());
+QModelIndex TBookmarkListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  if ((action != MoveHome && action != MoveEnd) || !model())
+    return QTableView::moveCursor(action, modifiers);
+  const int rows = model()->rowCount(rootIndex());
+  return rows == 0 ? QModelIndex()
+                   : model()->index(action == MoveHome ? 0 : rows - 1, 0, rootIndex());
 }
 
 } // namespace quillary

@@ -25,7 +25,7 @@ TWindows CreateWindows() {
   main.fmAddBookmark = windows.AddBookmark;
   main.fmAddFolder = windows.AddFolder;
   main.fmConfig = windows.Config;
-  main.fmFindOut = windows.FindOut;
+  main.SetFindDialog(windows.FindOut);
   main.SetSourceDialog(windows.OpList);
   Tlite3::Shared(); // the places data module comes last and lives until the program ends
   return windows;

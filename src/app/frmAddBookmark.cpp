@@ -1,11 +1,9 @@
 #include "app/frmAddBookmark.h"
 #include "app/QtText.h"
 
-#include "app/DialogKeys.h"
 #include "store/FolderWalk.h"
 
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,10 +32,11 @@ TfmAddBookmark::TfmAddBookmark(QWidget* parent) : QDialog(parent) {
   edtUrl->setGeometry(70, 48, 255, 24);
   Label2->setBuddy(edtUrl);
 
-  btnOK = NewPlainButton("OK", *this);
+  btnOK = new QPushButton(QStringLiteral("OK"), this);
+  btnOK->setDefault(true); // Enter means OK wherever the focus is
   btnOK->setObjectName(QStringLiteral("btnOK"));
   btnOK->setGeometry(184, 95, 75, 26);
-  btnCancel = NewPlainButton("Cancel", *this);
+  btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
   btnCancel->setGeometry(270, 95, 75, 26);
 
@@ -75,11 +74,7 @@ void TfmAddBookmark::showEvent(QShowEvent* event) {
                                              : QStringLiteral("Edit bookmark"));
   QDialog::showEvent(event);
   edtName->setFocus(Qt::OtherFocusReason);
-}
-
-void TfmAddBookmark::keyPressEvent(QKeyEvent* event) {
-  if (!HandleDialogKey(*this, *event))
-    QDialog::keyPressEvent(event);
+  edtName->selectAll();
 }
 
 } // namespace quillary

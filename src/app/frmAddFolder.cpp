@@ -1,11 +1,9 @@
 #include "app/frmAddFolder.h"
 #include "app/QtText.h"
 
-#include "app/DialogKeys.h"
 #include "store/FolderWalk.h"
 
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,16 +26,17 @@ TfmAddFolder::TfmAddFolder(QWidget* parent) : QDialog(parent) {
   edtFName->setGeometry(12, 32, 299, 24);
   Label1->setBuddy(edtFName);
 
-  btnOK = NewPlainButton("OK", *this);
+  btnOK = new QPushButton(QStringLiteral("OK"), this);
+  btnOK->setDefault(true); // Enter means OK wherever the focus is
   btnOK->setObjectName(QStringLiteral("btnOK"));
   btnOK->setGeometry(170, 78, 75, 26);
-  btnCancel = NewPlainButton("Cancel", *this);
+  btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
   btnCancel->setGeometry(256, 78, 75, 26);
 
-  // The dialog opens with the focus on "OK".
-  setTabOrder(btnOK, edtFName);
-  setTabOrder(edtFName, btnCancel);
+  // Escape is Cancel (QDialog rejects on it); the focus starts in the name field.
+  setTabOrder(edtFName, btnOK);
+  setTabOrder(btnOK, btnCancel);
 
   connect(btnOK, &QPushButton::clicked, this, &TfmAddFolder::btnOKClick);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -60,12 +59,8 @@ void TfmAddFolder::showEvent(QShowEvent* event) {
   setWindowTitle(Mode == TDialogMode::Create ? QStringLiteral("Create folder")
                                              : QStringLiteral("Edit folder"));
   QDialog::showEvent(event);
-  btnOK->setFocus(Qt::OtherFocusReason);
-}
-
-void TfmAddFolder::keyPressEvent(QKeyEvent* event) {
-  if (!HandleDialogKey(*this, *event))
-    QDialog::keyPressEvent(event);
+  edtFName->setFocus(Qt::OtherFocusReason);
+  edtFName->selectAll();
 }
 
 } // namespace quillary

@@ -132,14 +132,29 @@ TfmFindOut::TfmFindOut(QWidget* parent) : QDialog(parent) {
   boxes->addStretch();
   fields->addLayout(boxes, 2, 1, 1, 2);
 
+  lblStatus = new QLabel(this);
+  lblStatus->setObjectName(QStringLiteral("lblStatus"));
+
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(fields);
   layout->addWidget(lviewSearch, 1);
+  layout->addWidget(lblStatus);
   resize(342, 290);
 
   // Qt's frames carry no exceptions: the error goes to the default handler from here.
   connect(btnFind, &QPushButton::clicked, this, [this] { Guarded([this] { btnFindClick(); }); });
   connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+  // Enter and a double-click both activate a row.
+  connect(lviewSearch, &QAbstractItemView::activated, this,
+          [this](const QModelIndex& index) { ShowResult(index.row()); });
+}
+
+void TfmFindOut::ShowResult(int row) {
+  if (row < 0 || static_cast<std::size_t>(row) >= Results->Rows().size())
+    return;
+  const Node bookmark = Results->Rows()[static_cast<std::size_t>(row)].element;
+  accept();
+  emit ResultChosen(bookmark);
 }
 
 void TfmFindOut::SetDocument(const BookmarkDocument* document) {
@@ -166,6 +181,7 @@ void TfmFindOut::btnFindClick() {
   }
   if (!found)
     return; // blank text or target: the previous results stay
+  lblStatus->setText(found->empty() ? QStringLiteral("No bookmarks found.") : QString());
   Results->SetRows(std::move(*found));
 }
 
@@ -183,6 +199,7 @@ void TfmFindOut::ResetFields() {
   cbxword->setChecked(false);
   cbxcase->setChecked(false);
   Results->Clear();
+  lblStatus->clear();
   edtCon->setFocus();
 }
 

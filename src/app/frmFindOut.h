@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeView;
@@ -56,7 +57,14 @@ public:
   QPushButton* btnFind = nullptr;
   QPushButton* btnClose = nullptr;
   QTreeView* lviewSearch = nullptr;
+  QLabel* lblStatus = nullptr; // "No bookmarks found." after a search without a match
   TFoundListModel* Results = nullptr;
+
+  // Takes the user to a result: the dialog closes and the main window shows the bookmark.
+  void ShowResult(int row);
+
+signals:
+  void ResultChosen(Node bookmark);
 
 protected:
   void showEvent(QShowEvent* event) override;

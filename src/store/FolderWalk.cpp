@@ -40,52 +40,6 @@ Node FindBookmark(Node start, std::string_view gid) {
   return Walk(start, [gid](Node node) { return IsBookmark(node) && HasGid(node, gid); });
 }
 
-Node FolderAction(Node start, std::string_view gid, const Tdata& data, std::string_view url,
-                  std::string_view name, TFolderAction action) {
-  Node folder = FindFolder(start, gid);
-  if (!folder)
-    return {};
-  switch (action) {
-  case TFolderAction::Open:
-    break;
-  case TFolderAction::AddFolder: {
-    Node added = AppendElement(folder, "Folder");
-    SetAttribute(added, "name", data.name);
-    SetAttribute(added, "gid", data.gid);
-    break;
-  }
-  case TFolderAction::Rename:
-    SetAttribute(folder, "name", data.name);
-    break;
-  case TFolderAction::Delete:
-    if (folder.parent())
-      RemoveElement(folder);
-    break;
-  case TFolderAction::AddBookmark: {
-    Node added = AppendElement(folder, "url");
-    SetAttribute(added, "name", name);
-    SetAttribute(added, "url", url);
-    SetAttribute(added, "gid", data.gid);
-    break;
-  }
-  }
-  return folder;
-}
-
-bool BookmarkAction(Node start, const Tdata& data, std::string_view name, TBookmarkAction action,
-                    std::string_view url) {
-  Node bookmark = FindBookmark(start, data.gid);
-  if (!bookmark)
-    return false;
-  if (action == TBookmarkAction::Change) {
-    SetAttribute(bookmark, "name", name);
-    SetAttribute(bookmark, "url", url);
-  } else {
-    RemoveElement(bookmark);
-  }
-  return true;
-}
-
 int CountBookmarks(Node first) {
   struct Count {
     int bookmarks = 0;
@@ -95,30 +49,21 @@ int CountBookmarks(Node first) {
   return count.bookmarks;
 }
 
-std::vector<ListRow> ListRowsOf(Node firstChild, bool withParentRow) {
+std::vector<ListRow> ListRowsOf(Node folder) {
   std::vector<ListRow> rows;
-  if (withParentRow)
-    rows.push_back({kImageFolder, std::string(kParentRowCaption), {}, std::nullopt});
-  for (Node node = firstChild; node; node = node.next_sibling()) {
-    if (IsFolder(node)) {
-      std::string name = GetAttribute(node, "name");
-      rows.push_back({kImageFolder, name, {}, Tdata{name, GetAttribute(node, "gid")}});
-    }
-  }
-  for (Node node = firstChild; node; node = node.next_sibling()) {
-    if (IsBookmark(node)) {
-      std::string name = GetAttribute(node, "name");
-      rows.push_back({kImageBookmark, name, GetAttribute(node, "url"),
-                      Tdata{name, GetAttribute(node, "gid")}});
-    }
-  }
+  if (IsFolder(folder.parent()))
+    rows.push_back({TRowKind::Parent, folder.parent()});
+  for (Node node = folder.first_child(); node; node = node.next_sibling())
+    if (IsFolder(node))
+      rows.push_back({TRowKind::Folder, node});
+  for (Node node = folder.first_child(); node; node = node.next_sibling())
+    if (IsBookmark(node))
+      rows.push_back({TRowKind::Bookmark, node});
   return rows;
 }
 
-TRowKind RowKindOf(int image, std::string_view caption) {
-  if (caption == kParentRowCaption)
-    return TRowKind::Parent;
-  return image == kImageFolder ? TRowKind::Folder : TRowKind::Bookmark;
+bool IsTopFolder(Node node) {
+  return node && node.parent().type() == pugi::node_document;
 }
 
 bool IsBlankText(std::string_view text) {

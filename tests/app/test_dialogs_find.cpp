@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -91,9 +92,9 @@ private slots:
     const QString all = QStringLiteral("All");
     const QString name = QStringLiteral("Bookmark name");
     const QString url = QStringLiteral("Bookmark URL");
-    QTest::newRow("case off lowers the rows, folder names never match")
+    QTest::newRow("case off shows the texts as they are, folder names never match")
         << "news" << all << false << false
-        << QStringList{QStringLiteral("daily news|http://news.example/daily")};
+        << QStringList{QStringLiteral("Daily News|http://News.example/Daily")};
     QTest::newRow("case on shows the texts unchanged")
         << "News" << all << false << true
         << QStringList{QStringLiteral("Daily News|http://News.example/Daily")};
@@ -106,33 +107,33 @@ private slots:
         << "Daily" << all << true << false << QStringList{};
     QTest::newRow("the same word found as a part")
         << "Daily" << all << false << false
-        << QStringList{QStringLiteral("daily news|http://news.example/daily")};
+        << QStringList{QStringLiteral("Daily News|http://News.example/Daily")};
     QTest::newRow("whole address") << "http://search.example/" << url << true << false
-                                   << QStringList{QStringLiteral("search|http://search.example/")};
+                                   << QStringList{QStringLiteral("Search|http://search.example/")};
     QTest::newRow("target URL ignores names")
         << "search" << url << false << false
-        << QStringList{QStringLiteral("search|http://search.example/")};
+        << QStringList{QStringLiteral("Search|http://search.example/")};
     QTest::newRow("target name ignores addresses")
         << "deep" << name << false << false << QStringList{};
     QTest::newRow("target URL finds the nested bookmark")
         << "deep" << url << false << false
-        << QStringList{QString::fromUtf8("café Ärger|http://deep.example/Über")};
+        << QStringList{QString::fromUtf8("Café ÄRGER|http://deep.example/Über")};
     QTest::newRow("non-ASCII letters keep their case, found as typed")
         << QString::fromUtf8("Ärger") << all << false << false
-        << QStringList{QString::fromUtf8("café Ärger|http://deep.example/Über")};
+        << QStringList{QString::fromUtf8("Café ÄRGER|http://deep.example/Über")};
     QTest::newRow("non-ASCII letters keep their case, other case misses")
         << QString::fromUtf8("ärger") << all << false << false << QStringList{};
     QTest::newRow("search text trimmed")
         << "  \tsearch \n"
-        << name << false << false << QStringList{QStringLiteral("search|http://search.example/")};
+        << name << false << false << QStringList{QStringLiteral("Search|http://search.example/")};
     QTest::newRow("name with blanks kept, not whole")
         << "padded name" << name << true << false << QStringList{};
     QTest::newRow("name with blanks kept in the row")
         << "padded name" << name << false << false
-        << QStringList{QStringLiteral(" padded name |http://pad.example/")};
+        << QStringList{QStringLiteral(" Padded name |http://pad.example/")};
     QTest::newRow("target trimmed") << "search"
                                     << "  Bookmark URL " << false << false
-                                    << QStringList{QStringLiteral("search|http://search.example/")};
+                                    << QStringList{QStringLiteral("Search|http://search.example/")};
     QTest::newRow("typed target finds nothing") << "search"
                                                 << "all" << false << false << QStringList{};
     QTest::newRow("absent name is empty")
@@ -140,17 +141,17 @@ private slots:
         << QStringList{QStringLiteral("|http://nameless.example/")};
     QTest::newRow("document order through nested folders, one row per bookmark")
         << "example" << all << false << false
-        << QStringList{QStringLiteral("daily news|http://news.example/daily"),
-                       QString::fromUtf8("café Ärger|http://deep.example/Über"),
-                       QStringLiteral("search|http://search.example/"),
-                       QStringLiteral(" padded name |http://pad.example/"),
+        << QStringList{QStringLiteral("Daily News|http://News.example/Daily"),
+                       QString::fromUtf8("Café ÄRGER|http://deep.example/Über"),
+                       QStringLiteral("Search|http://search.example/"),
+                       QStringLiteral(" Padded name |http://pad.example/"),
                        QStringLiteral("|http://nameless.example/")};
     QTest::newRow("name and address both matching give one row")
         << "a" << all << false << false
-        << QStringList{QStringLiteral("daily news|http://news.example/daily"),
-                       QString::fromUtf8("café Ärger|http://deep.example/Über"),
-                       QStringLiteral("search|http://search.example/"),
-                       QStringLiteral(" padded name |http://pad.example/"),
+        << QStringList{QStringLiteral("Daily News|http://News.example/Daily"),
+                       QString::fromUtf8("Café ÄRGER|http://deep.example/Über"),
+                       QStringLiteral("Search|http://search.example/"),
+                       QStringLiteral(" Padded name |http://pad.example/"),
                        QStringLiteral("|http://nameless.example/")};
   }
 
@@ -184,13 +185,15 @@ private slots:
     Search(dialog, QStringLiteral("news"), all, false, false);
     QCOMPARE(Rows(dialog).size(), 1);
     Search(dialog, QStringLiteral("search"), all, false, false);
-    QCOMPARE(Rows(dialog), QStringList{QStringLiteral("search|http://search.example/")});
+    QCOMPARE(Rows(dialog), QStringList{QStringLiteral("Search|http://search.example/")});
     Search(dialog, QStringLiteral("  "), all, false, false);
-    QCOMPARE(Rows(dialog), QStringList{QStringLiteral("search|http://search.example/")});
+    QCOMPARE(Rows(dialog), QStringList{QStringLiteral("Search|http://search.example/")});
     Search(dialog, QStringLiteral("news"), QStringLiteral(" "), false, false);
-    QCOMPARE(Rows(dialog), QStringList{QStringLiteral("search|http://search.example/")});
+    QCOMPARE(Rows(dialog), QStringList{QStringLiteral("Search|http://search.example/")});
+    QCOMPARE(dialog.lblStatus->text(), QString());
     Search(dialog, QStringLiteral("nothing like it"), all, false, false);
     QVERIFY(Rows(dialog).isEmpty());
+    QCOMPARE(dialog.lblStatus->text(), QStringLiteral("No bookmarks found."));
   }
 
   void everyShowResetsTheFields() {

@@ -1,12 +1,12 @@
-// The main window against real widgets: start-up, the views, the editing commands and dialogs.
+// The main window against real widgets: start-up and closing, the layout, moving about with the
+// mouse and the keys, the list, Find, Help and what the window remembers.
 #include "QtSettingsSandbox.h"
 #include "test_mainform_support.h"
 
 #include "app/Application.h"
 #include "app/HelpCommands.h"
-#include "app/frmAddBookmark.h"
-#include "app/frmAddFolder.h"
 #include "app/frmFindOut.h"
+#include "app/frmHelp.h"
 #include "app/frmOpList.h"
 #include "coordinator/untEI.h"
 #include "platform/Files.h"
@@ -14,20 +14,26 @@
 #include "settings/untConfig.h"
 #include "store/FolderWalk.h"
 
+#include <QFileInfo>
+#include <QFont>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSignalSpy>
+#include <QSplitter>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
+#include <QTreeView>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <QUndoStack>
 
 #include <filesystem>
 #include <memory>
@@ -44,64 +50,21 @@ QStringList ItemTexts(const QList<QAction*>& actions) {
   return texts;
 }
 
+QStringList L(std::initializer_list<const char*> texts) {
+  QStringList list;
+  for (const char* text : texts)
+    list << QString::fromUtf8(text);
+  return list;
+}
+
 } // namespace
 
-class TestMainform : public QObject {
+class TestMainform : public QObject, protected TWindowFixture {
   Q_OBJECT
 
-private:
-  std::unique_ptr<TScopedHome> home_;
-  TWindows windows_;
-
-  TfmMainform& Main() { return *windows_.Mainform; }
-  Node DocRoot() { return Root(Main().xmlmain); }
-  void Create(bool firstRun) {
-    if (!firstRun)
-      platform::Current().GetUserState().WriteIsStart("TRUE");
-    windows_ = CreateWindows();
-  }
-  void Start(bool firstRun = false) {
-    Create(firstRun);
-    Main().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&Main()));
-  }
-  // The source dialog's next show: records its mode and cancels it.
-  void CancelSourceDialog(int* shows, bool* exportMode) {
-    OnNextModalOf("quillary::TfmOpList", [shows, exportMode](QWidget* modal) {
-      auto* dialog = static_cast<TfmOpList*>(modal);
-      ++*shows;
-      *exportMode = dialog->ExportMode;
-      dialog->btnCancel->click();
-    });
-  }
-  void StartWithCollection() {
-    WriteStore(kCollection);
-    Start();
-  }
-  QTreeWidgetItem* TreeNode(const char* text, int occurrence = 0) {
-    return NodeByText(Main().tviewmain, QString::fromUtf8(text), occurrence);
-  }
-  int Row(const char* caption) { return RowByCaption(*Main().ListRows, caption); }
-  // Selects a folder in the tree by clicking it.
-  void Open(const char* text) {
-    QTreeWidgetItem* node = TreeNode(text);
-    QVERIFY(node);
-    ClickNode(Main().tviewmain, node);
-    QCOMPARE(Main().tviewmain->currentItem(), node);
-  }
-  void Close() {
-    if (windows_.Mainform && windows_.Mainform->isVisible())
-      windows_.Mainform->close();
-  }
-
 private slots:
-  void init() { home_ = std::make_unique<TScopedHome>(); }
-
-  void cleanup() {
-    CancelModalHands();
-    windows_ = TWindows{};
-    home_.reset();
-  }
+  void init() { SetUpHome(); }
+  void cleanup() { TearDown(); }
 
   void firstRunWithoutStoreFileOpensEmptyAndTheImportDialog() {
     int shows = 0;
@@ -110,12 +73,10 @@ private slots:
     CancelSourceDialog(&shows, &exportMode);
     Main().show();
     QVERIFY(Main().Tim->isActive());
-    QCOMPARE(Main().Tim->interval(), 1);
     QTRY_COMPARE(shows, 1);
     QVERIFY(!exportMode);
-    QVERIFY(!Main().Tim->isActive());
-    QCOMPARE(Main().tviewmain->topLevelItemCount(), 0);
-    QCOMPARE(Main().ListRows->Count(), 0);
+    QCOMPARE(Main().tviewmain->model()->rowCount(), 0);
+    QCOMPARE(Captions(Main()), QStringList());
     QVERIFY(!DocRoot());
     const QString today =
         QString::fromStdString(platform::Current().GetSystemInfo().ShortDateToday());
@@ -123,6 +84,8 @@ private slots:
     QCOMPARE(Main().pnlImport->text(), QString());
     QCOMPARE(Main().pnlTotal->text(), QStringLiteral("Total Bookmarks: 0"));
     QVERIFY(platform::Current().GetUserState().ReadIsStart().empty());
+    // The window opens large enough for long titles.
+    QCOMPARE(Main().size(), QSize(1000, 650));
 
     // Nothing can be added without a folder: no dialog opens.
     QVERIFY(!AnyModalOpens([&] {
@@ -158,7 +121,6 @@ private slots:
     QVERIFY(!message);
     CancelModalHands();
 
-    // Into a backup file: tick its row, press OK, name the file.
     const QString backup = home_->Path() + QStringLiteral("/backup.qlf");
     OnNextModalOf("quillary::TfmOpList", [backup](QWidget* modal) {
       auto* dialog = static_cast<TfmOpList*>(modal);
@@ -173,118 +135,39 @@ private slots:
     });
     QString title;
     QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    AnswerMessage(QMessageBox::Ok, &title, &text, &icon);
+    AnswerMessage(QMessageBox::Ok, &title, &text);
     Main().actExport->trigger();
     QTRY_COMPARE(text, QStringLiteral("6 bookmarks were successfully exported!!"));
     QCOMPARE(title, QStringLiteral("Quillary"));
-    QCOMPARE(icon, QMessageBox::Information);
-    QCOMPARE(Main().ExportedCount, 6);
     QVERIFY(platform::FileExists(backup.toStdString()));
-  }
-
-  void anImportRunShowsTheMergedCollection() {
-    StartWithCollection();
-    const QString backup = home_->Path() + QStringLiteral("/more.qlf");
-    BookmarkDocument more;
-    Parse(more, "<folder name='bookmarks' gid='ROOT'><folder name='Imported' gid='IMP'>"
-                "<url name='New' url='http://new.example/' gid='NEW'/></folder></folder>");
-    TEI().WriteBookmarkFile(more, backup.toStdString());
-    OnNextModalOf("quillary::TfmOpList", [backup](QWidget* modal) {
-      auto* dialog = static_cast<TfmOpList*>(modal);
-      QTreeWidgetItem* backupRow =
-          dialog->lviewBrowser->topLevelItem(dialog->lviewBrowser->topLevelItemCount() - 1);
-      backupRow->setCheckState(0, Qt::Checked);
-      OnNextModalOf("QFileDialog", [backup](QWidget* files) {
-        files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(backup);
-        static_cast<QDialog*>(files)->accept();
-      });
-      dialog->btnOK->click();
-    });
-    Main().actImport->trigger();
-    QVERIFY(!ModalHandPending());
-    QVERIFY(TreeNode("Imported"));
-    QCOMPARE(Main().tviewmain->topLevelItemCount(), 1);
-    QCOMPARE(Main().BookmarkCount, 7);
-    QCOMPARE(Main().pnlTotal->text(), QStringLiteral("Total Bookmarks: 7"));
-    QVERIFY(!Main().pnlImport->text().isEmpty());
-  }
-
-  void helpCommandsHandOverTheirAddresses() {
-    StartWithCollection();
-    QList<QUrl> opened;
-    help::ScopedUrlOpener opener([&](const QUrl& url) { opened << url; });
-    const std::pair<QAction*, QUrl> cases[] = {{Main().actHelp, help::HelpFileUrl()},
-                                               {Main().actWriteToUs, help::ContactUrl()},
-                                               {Main().actTellAFriend, help::TellAFriendUrl()},
-                                               {Main().actCheckForUpdates, help::UpdateUrl()}};
-    for (const auto& [command, url] : cases) {
-      opened.clear();
-      command->trigger();
-      QCOMPARE(opened, QList<QUrl>{url});
-    }
-    QCOMPARE(Main().ToolBar1->actions().at(4), Main().actHelp);
-  }
-
-  void findSettingsAndAboutOpenTheirDialogs() {
-    StartWithCollection();
-    struct Case {
-      QAction* command;
-      const char* dialogClass;
-    };
-    const Case cases[] = {{Main().actFindout, "quillary::TfmFindOut"},
-                          {Main().actSettings, "quillary::TfmConfig"},
-                          {Main().actAbout, "quillary::TfmAbout"}};
-    for (const Case& c : cases) {
-      bool opened = false;
-      OnNextModalOf(c.dialogClass, [&](QWidget* modal) {
-        opened = true;
-        modal->close();
-      });
-      c.command->trigger();
-      QVERIFY2(opened, c.dialogClass);
-    }
-    // The find dialog searches the collection itself.
-    OnNextModalOf("quillary::TfmFindOut", [](QWidget* modal) {
-      auto* find = static_cast<TfmFindOut*>(modal);
-      find->edtCon->setText(QStringLiteral("twin"));
-      find->btnFindClick();
-      modal->close();
-    });
-    Main().actFindout->trigger();
-    QCOMPARE(windows_.FindOut->Results->Rows().size(), size_t(2));
   }
 
   void startWithStoreFileSelectsTheRootListsItAndExpandsTheTree() {
     TConfig().SetImportDate();
     StartWithCollection();
     QVERIFY(!Main().Tim->isActive());
-    QTreeWidget* tree = Main().tviewmain;
-    QCOMPARE(tree->topLevelItemCount(), 1);
-    QTreeWidgetItem* root = tree->topLevelItem(0);
-    QCOMPARE(root->text(0), QStringLiteral("bookmarks"));
-    QCOMPARE(tree->currentItem(), root);
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-      if ((*it)->childCount() > 0)
-        QVERIFY2((*it)->isExpanded(), qPrintable((*it)->text(0)));
-    }
-    // The "Folder" tag is shown; the comment and the <note> element are not.
-    QVERIFY(TreeNode("Work"));
-    QVERIFY(TreeNode("Projects"));
-    QCOMPARE(TreeNode("Work")->childCount(), 1);
-    // Folders first, in document order, then bookmarks; no parent row at the root.
-    QCOMPARE(Captions(*Main().ListRows),
-             (QStringList{QStringLiteral("Work"), QStringLiteral("[ .. ]"), QStringLiteral("Empty"),
-                          QStringLiteral("Twin"), QStringLiteral("Twin copy"),
-                          QStringLiteral("Root bookmark")}));
+    const QAbstractItemModel& tree = *Main().tviewmain->model();
+    QCOMPARE(tree.rowCount(), 1);
+    const QModelIndex root = tree.index(0, 0);
+    QCOMPARE(root.data().toString(), QStringLiteral("bookmarks"));
+    QCOMPARE(Main().tviewmain->currentIndex(), root);
+    QVERIFY(Main().tviewmain->isExpanded(root));
+    QVERIFY(Main().tviewmain->isExpanded(Tree("Work")));
+    // The tree holds folders only: the "Folder" tag is one, the <note> element and bookmarks not.
+    QCOMPARE(tree.rowCount(Tree("Work")), 1);
+    QCOMPARE(tree.columnCount(root), 1);
+    // Folders first, in document order, then bookmarks; no parent row at the root. A folder
+    // named "[ .. ]" is listed as the folder it is.
+    QCOMPARE(Captions(Main()),
+             L({"Work", "[ .. ]", "Empty", "Twin", "Twin copy", "Root bookmark"}));
+    QCOMPARE(ShownRow(Main(), 1).data(kKindRole).toInt(), int(TRowKind::Folder));
+    QCOMPARE(ShownRow(Main(), 5).data(kKindRole).toInt(), int(TRowKind::Bookmark));
+    QCOMPARE(ShownRow(Main(), 5, kColumnUrl).data().toString(),
+             QStringLiteral("http://root.example/"));
     QCOMPARE(Main().BookmarkCount, 6);
     QCOMPARE(Main().pnlTotal->text(), QStringLiteral("Total Bookmarks: 6"));
     QCOMPARE(Main().pnlImport->text(),
              QStringLiteral("Last import: ") + QString::fromStdString(TConfig().GetImportDate()));
-    QCOMPARE(root->data(0, kSelectedImageRole).toInt(), int(kImageFolderOpen));
-    QCOMPARE(Main().ListRows->index(5, 0).data(kImageRole).toInt(), int(kImageBookmark));
-    QCOMPARE(Main().ListRows->index(5, 1).data().toString(),
-             QStringLiteral("http://root.example/"));
   }
 
   void aRootWithAnotherNameIsBuiltButNotSelected() {
@@ -292,42 +175,61 @@ private slots:
                "<folder name='Deep' gid='D'/></folder><url name='u' url='http://u/' gid='U'/>"
                "</folder>");
     Start();
-    QCOMPARE(Main().tviewmain->topLevelItemCount(), 1);
-    QVERIFY(Main().tviewmain->selectedItems().isEmpty());
-    QVERIFY(!Main().tviewmain->topLevelItem(0)->isExpanded());
-    QCOMPARE(Main().ListRows->Count(), 0);
+    QCOMPARE(Main().tviewmain->model()->rowCount(), 1);
+    QVERIFY(Main().tviewmain->selectionModel()->selectedRows().isEmpty());
+    QVERIFY(!Main().tviewmain->isExpanded(Tree("Other")));
+    QCOMPARE(Captions(Main()), QStringList());
     QCOMPARE(Main().BookmarkCount, 1);
     Open("Other");
-    QCOMPARE(Captions(*Main().ListRows), (QStringList{QStringLiteral("Sub"), QStringLiteral("u")}));
+    QCOMPARE(Captions(Main()), L({"Sub", "u"}));
   }
 
-  void windowLayoutMenusAndToolbar() {
+  void menusToolbarAndKeys() {
     StartWithCollection();
     QCOMPARE(Main().windowTitle(), QStringLiteral("Quillary"));
-    const QList<QAction*> menus = Main().menuBar()->actions();
-    QCOMPARE(ItemTexts(menus), (QStringList{QStringLiteral("File"), QStringLiteral("Edit"),
-                                            QStringLiteral("View"), QStringLiteral("Help")}));
+    QCOMPARE(ItemTexts(Main().menuBar()->actions()), L({"&File", "&Edit", "&View", "&Help"}));
     QCOMPARE(ItemTexts(Main().mnuFile->actions()),
-             QStringList({QStringLiteral("Import from..."), QStringLiteral("Export to..."),
-                          QStringLiteral("-"), QStringLiteral("Find out"), QStringLiteral("-"),
-                          QStringLiteral("Exit")}));
-    QCOMPARE(ItemTexts(Main().mnuEdit->actions()),
-             QStringList({QStringLiteral("Add folder"), QStringLiteral("Add bookmark"),
-                          QStringLiteral("Edit"), QStringLiteral("Delete"), QStringLiteral("-"),
-                          QStringLiteral("Settings")}));
-    QCOMPARE(ItemTexts(Main().mnuView->actions()),
-             QStringList({QStringLiteral("Show Grid Lines"), QStringLiteral("-"),
-                          QStringLiteral("Auto Size Columns")}));
+             L({"&Import from...", "&Export to...", "-", "&Find out", "-", "E&xit"}));
     QCOMPARE(
-        ItemTexts(Main().mnuHelp->actions()),
-        QStringList({QStringLiteral("Help"), QStringLiteral("-"), QStringLiteral("Write to Us"),
-                     QStringLiteral("Tell a Friend"), QStringLiteral("Check for Updates"),
-                     QStringLiteral("-"), QStringLiteral("About...")}));
-    QCOMPARE(ItemTexts(Main().PopupMenu1->actions()),
-             QStringList({QStringLiteral("Open"), QStringLiteral("Add folder"),
-                          QStringLiteral("Add bookmark"), QStringLiteral("Edit"),
-                          QStringLiteral("Delete"), QStringLiteral("-"),
-                          QStringLiteral("Show Grid Lines"), QStringLiteral("Auto Size Columns")}));
+        ItemTexts(Main().mnuEdit->actions()),
+        L({"&Undo", "&Redo", "-", "Cu&t", "&Copy", "&Paste", "-", "Add &folder", "Add &bookmark",
+           "&Edit", "Re&name", "&Delete", "-", "&Open", "&Go up", "-", "&Settings"}));
+    QCOMPARE(ItemTexts(Main().mnuView->actions()),
+             L({"Show &Grid Lines", "-", "&Auto Size Columns"}));
+    QCOMPARE(ItemTexts(Main().mnuHelp->actions()),
+             L({"&Help", "-", "&Write to Us", "Tell a &Friend", "&Check for Updates", "-",
+                "&About..."}));
+    // Every item of a menu has a letter of its own.
+    for (QMenu* menu : {Main().mnuFile, Main().mnuEdit, Main().mnuView, Main().mnuHelp}) {
+      QSet<QChar> letters;
+      for (QAction* item : menu->actions()) {
+        if (item->isSeparator())
+          continue;
+        const qsizetype amp = item->text().indexOf(QLatin1Char('&'));
+        QVERIFY2(amp >= 0, qPrintable(item->text()));
+        const QChar letter = item->text().at(amp + 1).toLower();
+        QVERIFY2(!letters.contains(letter), qPrintable(item->text()));
+        letters.insert(letter);
+      }
+    }
+    const std::pair<QAction*, QKeySequence> keys[] = {
+        {Main().actDelete, QKeySequence(Qt::Key_Delete)},
+        {Main().actRename, QKeySequence(Qt::Key_F2)},
+        {Main().actOpen, QKeySequence(Qt::CTRL | Qt::Key_Return)},
+        {Main().actUp, QKeySequence(Qt::ALT | Qt::Key_Up)},
+        {Main().actUp, QKeySequence(Qt::Key_Backspace)},
+        {Main().actFindout, QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {Main().actImport, QKeySequence(Qt::CTRL | Qt::Key_I)},
+        {Main().actExport, QKeySequence(Qt::CTRL | Qt::Key_E)},
+        {Main().actUndo, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {Main().actRedo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+        {Main().actRedo, QKeySequence(Qt::CTRL | Qt::Key_Y)},
+        {Main().actCut, QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {Main().actCopy, QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {Main().actPaste, QKeySequence(Qt::CTRL | Qt::Key_V)},
+    };
+    for (const auto& [command, key] : keys)
+      QVERIFY2(command->shortcuts().contains(key), qPrintable(key.toString()));
 
     // The toolbar shows captions under 24 x 24 images, in order, with the blanks of "Find out".
     QStringList captions;
@@ -338,344 +240,228 @@ private slots:
       QVERIFY(!button->icon().isNull());
       captions << button->text();
     }
-    QCOMPARE(captions, (QStringList{QStringLiteral("Import"), QStringLiteral("Export"),
-                                    QStringLiteral("  Find out  "), QStringLiteral("Settings"),
-                                    QStringLiteral("Help"), QStringLiteral("Exit")}));
-    QCOMPARE(Main().ToolBar1->iconSize(), QSize(24, 24));
-    // Menu item and toolbar button are one command object.
-    QCOMPARE(Main().ToolBar1->actions().first(), Main().mnuFile->actions().first());
-
-    QCOMPARE(Main().tviewmain->indentation(), 19);
-    QCOMPARE(Main().tviewmain->width(), 185);
-    QHeaderView* header = Main().lviewmain->horizontalHeader();
-    QCOMPARE(Main().ListRows->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
-    QCOMPARE(Main().ListRows->headerData(1, Qt::Horizontal).toString(), QStringLiteral("URL"));
-    QCOMPARE(header->sectionSize(0), 160);
-    QCOMPARE(header->sectionSize(1), 350);
-    QCOMPARE(Main().lviewmain->selectionBehavior(), QAbstractItemView::SelectRows);
-    QVERIFY(!Main().lviewmain->showGrid());
-    QCOMPARE(Main().pnlToday->width(), 200);
-    QCOMPARE(Main().pnlImport->width(), 200);
+    QCOMPARE(captions, L({"Import", "Export", "  Find out  ", "Settings", "Help", "Exit"}));
+    QCOMPARE(Main().ToolBar1->actions().first(), Main().actImport);
+    // The system's font, not a fixed one.
+    QCOMPARE(Main().lviewmain->font(), QApplication::font());
   }
 
-  void navigatingFoldersAndTheParentRow() {
+  void keysOpenTheirDialogs() {
     StartWithCollection();
-    // Double-click on a folder row opens it in both views.
-    DoubleClickRow(Main().lviewmain, Row("Work"));
-    QCOMPARE(Main().tviewmain->currentItem(), TreeNode("Work"));
-    QCOMPARE(Captions(*Main().ListRows),
-             (QStringList{QStringLiteral("[ .. ]"), QStringLiteral("Projects"),
-                          QStringLiteral("Wiki")}));
-    DoubleClickRow(Main().lviewmain, Row("Projects"));
-    QCOMPARE(Main().tviewmain->currentItem(), TreeNode("Projects"));
-    // The parent row goes up.
-    DoubleClickRow(Main().lviewmain, 0);
-    QCOMPARE(Main().tviewmain->currentItem(), TreeNode("Work"));
-    QCOMPARE(Main().ListRows->Count(), 3);
+    struct Case {
+      QKeySequence key;
+      const char* dialogClass;
+      bool exportMode;
+    };
+    const Case cases[] = {{QKeySequence(Qt::CTRL | Qt::Key_F), "quillary::TfmFindOut", false},
+                          {QKeySequence(Qt::CTRL | Qt::Key_I), "quillary::TfmOpList", false},
+                          {QKeySequence(Qt::CTRL | Qt::Key_E), "quillary::TfmOpList", true}};
+    for (const Case& c : cases) {
+      bool opened = false;
+      bool exportMode = !c.exportMode;
+      OnNextModalOf(c.dialogClass, [&](QWidget* modal) {
+        opened = true;
+        if (auto* sources = qobject_cast<TfmOpList*>(modal))
+          exportMode = sources->ExportMode;
+        modal->close();
+      });
+      Main().activateWindow(); // back from the dialog before
+      QVERIFY(QTest::qWaitForWindowActive(&Main()));
+      Main().tviewmain->setFocus();
+      QTest::keySequence(Main().tviewmain, c.key);
+      QTRY_VERIFY2(opened, c.dialogClass);
+      if (QByteArray(c.dialogClass) == "quillary::TfmOpList")
+        QCOMPARE(exportMode, c.exportMode);
+    }
+  }
 
+  void navigatingWithTheMouse() {
+    StartWithCollection();
+    DoubleClickRow(Main().lviewmain, ListIndex("Work"));
+    QCOMPARE(Main().tviewmain->currentIndex(), Tree("Work"));
+    QCOMPARE(Captions(Main()), L({"[ .. ]", "Projects", "Wiki"}));
+    QCOMPARE(ShownRow(Main(), 0).data(kKindRole).toInt(), int(TRowKind::Parent));
+    DoubleClickRow(Main().lviewmain, ListIndex("Projects"));
+    QCOMPARE(ShownName(Main()), QStringLiteral("Projects"));
+    // The parent row goes up, and the folder left is the one selected.
+    DoubleClickRow(Main().lviewmain, ShownRow(Main(), 0));
+    QCOMPARE(ShownName(Main()), QStringLiteral("Work"));
+    QCOMPARE(Main().SelectedElements(TViewContext::List),
+             std::vector<Node>{FindFolder(DocRoot(), "PROJ")});
     // An empty folder lists only the parent row.
     Open("Empty");
-    QCOMPARE(Captions(*Main().ListRows), QStringList{QStringLiteral("[ .. ]")});
-
-    // A folder named "[ .. ]" behaves as the parent row: at the root it opens the root again.
+    QCOMPARE(Captions(Main()), L({"[ .. ]"}));
+    // A folder named "[ .. ]" opens like any other.
     Open("bookmarks");
-    DoubleClickRow(Main().lviewmain, Row("[ .. ]"));
-    QCOMPARE(Main().tviewmain->currentItem(), TreeNode("bookmarks"));
-    QCOMPARE(Main().ListRows->Count(), 6);
+    DoubleClickRow(Main().lviewmain, ListIndex("[ .. ]"));
+    QCOMPARE(Captions(Main()), L({"[ .. ]", "Inside dots"}));
+    QCOMPARE(Main().tviewmain->currentIndex(), Tree("[ .. ]"));
   }
 
-  void theParentRowNameIsLeftAloneByEditAndDelete() {
+  void navigatingWithTheKeys() {
     StartWithCollection();
-    const std::string before = Serialise(Main().xmlmain);
-    ClickRow(Main().lviewmain, Row("[ .. ]"));
-    QVERIFY(!AnyModalOpens([&] { Main().actEdit->trigger(); }));
+    TFolderTree* tree = Main().tviewmain;
+    TBookmarkListView* list = Main().lviewmain;
+    tree->setFocus();
+    // Down in the tree opens the next folder; Enter goes on into the list.
+    QTest::keyClick(tree, Qt::Key_Down);
+    QCOMPARE(ShownName(Main()), QStringLiteral("Work"));
+    QTest::keyClick(tree, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+    // Enter on a folder row opens it.
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("Projects"));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(ShownName(Main()), QStringLiteral("Projects"));
+    // Backspace and Alt+Up go up, selecting the folder left.
+    QTest::keyClick(list, Qt::Key_Backspace);
+    QCOMPARE(ShownName(Main()), QStringLiteral("Work"));
+    QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("Projects"));
+    QTest::keyClick(list, Qt::Key_Up, Qt::AltModifier);
+    QCOMPARE(ShownName(Main()), QStringLiteral("bookmarks"));
+    QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("Work"));
+    // At the top there is nothing above.
+    QTest::keyClick(list, Qt::Key_Backspace);
+    QCOMPARE(ShownName(Main()), QStringLiteral("bookmarks"));
 
-    QString text;
-    AnswerMessage(QMessageBox::Ok, nullptr, &text);
-    Main().actDelete->trigger();
-    QCOMPARE(text, QStringLiteral("Do you realy want to delete selected item?"));
-    QCOMPARE(Serialise(Main().xmlmain), before);
-    QVERIFY(Row("[ .. ]") >= 0);
-    QVERIFY(TreeNode("[ .. ]"));
-  }
-
-  void twoFoldersWithOneGidAlwaysReachTheFirst() {
-    StartWithCollection();
-    Open("Twin copy");
-    QCOMPARE(Captions(*Main().ListRows),
-             (QStringList{QStringLiteral("[ .. ]"), QStringLiteral("First twin")}));
+    // Enter on a bookmark edits it; Ctrl+Enter opens its address.
+    QList<QUrl> opened;
+    Main().OpenUrl = [&](const QUrl& url) { opened << url; };
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("Root bookmark"));
     QString caption;
-    AnswerFolder(QStringLiteral("Renamed"), true, &caption);
-    Main().actEdit->trigger();
-    QCOMPARE(caption, QStringLiteral("Edit folder"));
-    QCOMPARE(Main().tviewmain->currentItem()->text(0), QStringLiteral("Renamed"));
-    QVERIFY(DocRoot().find_child_by_attribute("name", "Renamed"));
-    QVERIFY(!DocRoot().find_child_by_attribute("name", "Twin"));
-    QVERIFY(DocRoot().find_child_by_attribute("name", "Twin copy"));
-  }
-
-  void addFolderAndBookmarkFromEitherView_data() {
-    QTest::addColumn<bool>("fromList");
-    QTest::newRow("tree") << false;
-    QTest::newRow("list") << true;
-  }
-
-  void addFolderAndBookmarkFromEitherView() {
-    QFETCH(bool, fromList);
-    StartWithCollection();
-    Open("Work");
-    if (fromList)
-      ClickRow(Main().lviewmain, Row("Wiki"));
-
-    QString caption;
-    AnswerFolder(QStringLiteral(" New folder "), true, &caption);
-    Main().actAddfolder->trigger();
-    QCOMPARE(caption, QStringLiteral("Create folder"));
-    // The folder goes into the tree folder, as a "Folder" element, with blanks kept.
-    quillary::Node work = FindFolder(DocRoot(), "WORK");
-    quillary::Node added = work.last_child();
-    QCOMPARE(QString::fromUtf8(added.name()), QStringLiteral("Folder"));
-    QCOMPARE(GetAttribute(added, "name"), std::string(" New folder "));
-    const std::string gid = GetAttribute(added, "gid");
-    QCOMPARE(gid.size(), size_t(36));
-    QTreeWidgetItem* node = TreeNode(" New folder ");
-    QVERIFY(node);
-    QCOMPARE(node->parent(), TreeNode("Work"));
-    QCOMPARE(DataOf(node).gid, gid);
-    QCOMPARE(node->data(0, kSelectedImageRole).toInt(), int(kImageFolder));
-    // The new row comes last, after the bookmarks, until the folder is listed again.
-    QCOMPARE(Captions(*Main().ListRows).last(), QStringLiteral(" New folder "));
-    QCOMPARE(Main().ListRows->Row(Main().ListRows->Count() - 1).data->gid, gid);
-
-    AnswerBookmark(QStringLiteral("Docs"), QStringLiteral("HTTP://Docs.Example/?a"), true,
+    AnswerBookmark(QStringLiteral("Root bookmark"), QStringLiteral("http://root.example/"), false,
                    &caption);
-    Main().actAddbookmark->trigger();
-    QCOMPARE(caption, QStringLiteral("Create bookmark"));
-    quillary::Node bookmark = work.last_child();
-    QCOMPARE(QString::fromUtf8(bookmark.name()), QStringLiteral("url"));
-    QCOMPARE(GetAttribute(bookmark, "name"), std::string("Docs"));
-    QCOMPARE(GetAttribute(bookmark, "url"), std::string("HTTP://Docs.Example/?a"));
-    QCOMPARE(Main().BookmarkCount, 7);
-    QCOMPARE(Main().pnlTotal->text(), QStringLiteral("Total Bookmarks: 6"));
-    const int row = Main().ListRows->Count() - 1;
-    QCOMPARE(Main().ListRows->Row(row).url, std::string("HTTP://Docs.Example/?a"));
-    QCOMPARE(Main().ListRows->Row(row).data->gid, GetAttribute(bookmark, "gid"));
-
-    Open("Projects");
-    Open("Work");
-    QCOMPARE(Captions(*Main().ListRows),
-             (QStringList{QStringLiteral("[ .. ]"), QStringLiteral("Projects"),
-                          QStringLiteral(" New folder "), QStringLiteral("Wiki"),
-                          QStringLiteral("Docs")}));
-
-    // Cancel adds nothing.
-    const std::string before = Serialise(Main().xmlmain);
-    AnswerBookmark(QStringLiteral("x"), QStringLiteral("y"), false);
-    Main().actAddbookmark->trigger();
-    QCOMPARE(Serialise(Main().xmlmain), before);
-    QCOMPARE(Main().BookmarkCount, 7);
-  }
-
-  void editInTheTreeRenamesNodeAndElement() {
-    StartWithCollection();
-    Open("Projects");
-    AnswerFolder(QStringLiteral("Plans"), true);
-    Main().actEdit->trigger();
-    QCOMPARE(TreeNode("Plans"), Main().tviewmain->currentItem());
-    QCOMPARE(DataOf(TreeNode("Plans")).name, std::string("Plans"));
-    QCOMPARE(GetAttribute(FindFolder(DocRoot(), "PROJ"), "name"), std::string("Plans"));
-    // The list is not touched: it still shows the folder's contents.
-    QCOMPARE(Captions(*Main().ListRows),
-             (QStringList{QStringLiteral("[ .. ]"), QStringLiteral("Tracker")}));
-  }
-
-  void theRootIsProtected() {
-    StartWithCollection();
-    // Pressed on another node, then the root chosen with the keyboard.
-    Open("Work");
-    Main().tviewmain->setFocus();
-    QTest::keyClick(Main().tviewmain, Qt::Key_Home);
-    QCOMPARE(Main().tviewmain->currentItem(), TreeNode("bookmarks"));
-    QVERIFY(!AnyModalOpens([&] {
-      Main().actEdit->trigger();
-      Main().actDelete->trigger();
-    }));
-    QVERIFY(DocRoot());
-    QCOMPARE(Main().tviewmain->topLevelItemCount(), 1);
-
-    // A press on the root disables Edit and Delete in the menus.
-    ClickNode(Main().tviewmain, TreeNode("bookmarks"));
-    QVERIFY(!Main().actEdit->isEnabled());
-    QVERIFY(!Main().actDelete->isEnabled());
-    ClickNode(Main().tviewmain, TreeNode("Work"));
-    QVERIFY(Main().actEdit->isEnabled());
-  }
-
-  void editInTheListRenamesFolderRowsAndChangesBookmarks() {
-    StartWithCollection();
-    Open("Work");
-    ClickRow(Main().lviewmain, Row("Projects"));
-    AnswerFolder(QStringLiteral("Plans"), true);
-    Main().actEdit->trigger();
-    QVERIFY(Row("Plans") >= 0);
-    QCOMPARE(Main().ListRows->Row(Row("Plans")).data->name, std::string("Plans"));
-    QVERIFY(TreeNode("Plans"));
-    QVERIFY(!TreeNode("Projects"));
-    QCOMPARE(GetAttribute(FindFolder(DocRoot(), "PROJ"), "name"), std::string("Plans"));
-
-    // A double-click on a bookmark row edits it, and does not open the address.
-    int opened = 0;
-    Main().OpenUrl = [&](const QUrl&) { ++opened; };
-    QString caption;
-    QString shownName;
-    OnNextModal([&](QWidget* modal) {
-      caption = modal->windowTitle();
-      auto* name = modal->findChild<QLineEdit*>(QStringLiteral("edtName"));
-      shownName = name->text();
-      name->setText(QStringLiteral("Wiki home"));
-      modal->findChild<QLineEdit*>(QStringLiteral("edtUrl"))
-          ->setText(QStringLiteral("http://wiki.example/home"));
-      modal->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
-    });
-    DoubleClickRow(Main().lviewmain, Row("Wiki"));
-    QTRY_COMPARE(caption, QStringLiteral("Edit bookmark"));
-    QCOMPARE(shownName, QStringLiteral("Wiki"));
-    QCOMPARE(opened, 0);
-    quillary::Node wiki = FindBookmark(DocRoot(), "WB");
-    QCOMPARE(GetAttribute(wiki, "name"), std::string("Wiki home"));
-    QCOMPARE(GetAttribute(wiki, "url"), std::string("http://wiki.example/home"));
-    QCOMPARE(QString::fromUtf8(wiki.name()), QStringLiteral("URL"));
-    const int row = Row("Wiki home");
-    QVERIFY(row >= 0);
-    QCOMPARE(Main().ListRows->Row(row).url, std::string("http://wiki.example/home"));
-  }
-
-  void deleteInTheTreeRemovesTheSubtreeAndEmptiesTheList() {
-    StartWithCollection();
-    Open("Work");
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    AnswerMessage(QMessageBox::Cancel, &title, &text, &icon);
-    Main().actDelete->trigger();
-    QCOMPARE(title, QStringLiteral("Quillary"));
-    QCOMPARE(text, QStringLiteral("Do you realy want to delete selected item?"));
-    QCOMPARE(icon, QMessageBox::Warning);
-    QVERIFY(FindFolder(DocRoot(), "WORK"));
-
-    AnswerMessage(QMessageBox::Ok);
-    Main().actDelete->trigger();
-    QVERIFY(!FindFolder(DocRoot(), "WORK"));
-    QVERIFY(!FindBookmark(DocRoot(), "PB"));
-    QVERIFY(!TreeNode("Work"));
-    QVERIFY(!TreeNode("Projects"));
-    QCOMPARE(Main().ListRows->Count(), 0);
-    QCOMPARE(Main().tviewmain->selectedItems().size(), 1);
-    QCOMPARE(Main().BookmarkCount, 6);
-  }
-
-  void deleteInTheListRemovesOnlyThatRow() {
-    StartWithCollection();
-    Open("Work");
-    ClickRow(Main().lviewmain, Row("Projects"));
-    AnswerMessage(QMessageBox::Ok);
-    Main().actDelete->trigger();
-    QVERIFY(!FindFolder(DocRoot(), "PROJ"));
-    QVERIFY(!TreeNode("Projects"));
-    QCOMPARE(Captions(*Main().ListRows),
-             (QStringList{QStringLiteral("[ .. ]"), QStringLiteral("Wiki")}));
-    QCOMPARE(Main().tviewmain->currentItem(), TreeNode("Work"));
-    QCOMPARE(Main().BookmarkCount, 6);
-
-    ClickRow(Main().lviewmain, Row("Wiki"));
-    AnswerMessage(QMessageBox::Ok);
-    Main().actDelete->trigger();
-    QVERIFY(!FindBookmark(DocRoot(), "WB"));
-    QCOMPARE(Captions(*Main().ListRows), QStringList{QStringLiteral("[ .. ]")});
-    QCOMPARE(Main().BookmarkCount, 5);
-    QVERIFY(FindFolder(DocRoot(), "WORK"));
-  }
-
-  void addedBookmarkCanBeEditedAndDeletedInPlace() {
-    StartWithCollection();
-    Open("Empty");
-    AnswerBookmark(QStringLiteral("Fresh"), QStringLiteral("http://fresh/"), true);
-    Main().actAddbookmark->trigger();
-    ClickRow(Main().lviewmain, Row("Fresh"));
-    AnswerBookmark(QStringLiteral("Fresher"), QStringLiteral("http://fresher/"), true);
-    Main().actEdit->trigger();
-    quillary::Node empty = FindFolder(DocRoot(), "EMPTY");
-    QCOMPARE(GetAttribute(empty.first_child(), "name"), std::string("Fresher"));
-    Open("Work");
-    Open("Empty");
-    QCOMPARE(Captions(*Main().ListRows),
-             (QStringList{QStringLiteral("[ .. ]"), QStringLiteral("Fresher")}));
-    ClickRow(Main().lviewmain, Row("Fresher"));
-    AnswerMessage(QMessageBox::Ok);
-    Main().actDelete->trigger();
-    QVERIFY(!empty.first_child());
-    Open("Work");
-    Open("Empty");
-    QCOMPARE(Main().ListRows->Count(), 1);
-  }
-
-  void commandsBeforeTheFirstPressDoNothing() {
-    StartWithCollection();
-    QCOMPARE(Main().ViewContext, TViewContext::None);
-    const std::string before = Serialise(Main().xmlmain);
-    QVERIFY(!AnyModalOpens([&] {
-      Main().actEdit->trigger();
-      Main().actDelete->trigger();
-    }));
-    QCOMPARE(Serialise(Main().xmlmain), before);
-  }
-
-  void popupEnableRules() {
-    StartWithCollection();
-    QMenu* popup = Main().PopupMenu1;
-    ClickNode(Main().tviewmain, TreeNode("Work"), Qt::RightButton);
-    QTRY_VERIFY(popup->isVisible());
-    QCOMPARE(Main().ViewContext, TViewContext::Tree);
-    QVERIFY(!Main().actOpen->isEnabled());
-    QVERIFY(!Main().popShowGrid->isEnabled());
-    QVERIFY(!Main().popAutoSize->isEnabled());
-    QVERIFY(Main().popAddfolder->isEnabled());
-    QVERIFY(Main().actEdit->isEnabled());
-    // The menu bar's own items keep their state.
-    QVERIFY(Main().actShowGrid->isEnabled());
-    QVERIFY(Main().actAddfolder->isEnabled());
-    popup->hide();
-
-    // Right-clicking empty space in the tree disables "Add folder"; the list leaves it so.
-    QTest::mousePress(Main().tviewmain->viewport(), Qt::RightButton, {},
-                      QPoint(5, Main().tviewmain->viewport()->height() - 5));
-    QTRY_VERIFY(popup->isVisible());
-    QVERIFY(!Main().popAddfolder->isEnabled());
-    popup->hide();
-    ClickRow(Main().lviewmain, Row("Wiki"), Qt::RightButton);
-    QTRY_VERIFY(popup->isVisible());
-    QCOMPARE(Main().ViewContext, TViewContext::List);
-    QVERIFY(!Main().popAddfolder->isEnabled());
-    QVERIFY(Main().actOpen->isEnabled());
-    QVERIFY(Main().popShowGrid->isEnabled());
-    QVERIFY(Main().popAutoSize->isEnabled());
-    popup->hide();
-    ClickRow(Main().lviewmain, Row("Projects"), Qt::RightButton);
-    QTRY_VERIFY(popup->isVisible());
-    QVERIFY(!Main().actOpen->isEnabled());
-    popup->hide();
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(caption, QStringLiteral("Edit bookmark"));
+    QVERIFY(opened.isEmpty());
+    Main().activateWindow(); // the offscreen platform leaves that to the test
+    QVERIFY(QTest::qWaitForWindowActive(&Main()));
+    QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("http://root.example/"))});
   }
 
   void openHandsOnlyBookmarkAddresses() {
     StartWithCollection();
     QList<QUrl> opened;
     Main().OpenUrl = [&](const QUrl& url) { opened << url; };
-    ClickRow(Main().lviewmain, Row("Work"));
+    ClickRow(Main().lviewmain, ListIndex("Work"));
     Main().actOpen->trigger();
     QVERIFY(opened.isEmpty());
-    ClickRow(Main().lviewmain, Row("Root bookmark"));
+    // Several selected bookmarks open together; folders among them are passed over.
+    Open("Twin");
+    ClickRow(Main().lviewmain, ListIndex("First twin"));
+    ClickRow(Main().lviewmain, ShownRow(Main(), 0), Qt::LeftButton, Qt::ControlModifier);
     Main().actOpen->trigger();
-    QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("http://root.example/"))});
+    QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("http://twin1.example/"))});
+    // From the tree, Open has nothing to open.
+    opened.clear();
+    Main().tviewmain->setFocus();
+    Main().actOpen->trigger();
+    QVERIFY(opened.isEmpty());
+  }
+
+  void twoFoldersWithOneGidAreEachTheirOwn() {
+    // The merge can leave two folders with one gid; each row is its own element all the same.
+    StartWithCollection();
+    Open("Twin copy");
+    QCOMPARE(Captions(Main()), L({"[ .. ]", "Second twin"}));
+    AnswerFolder(QStringLiteral("Renamed"), true);
+    Main().tviewmain->setFocus();
+    Main().actEdit->trigger();
+    QCOMPARE(Main().tviewmain->currentIndex().data().toString(), QStringLiteral("Renamed"));
+    QVERIFY(DocRoot().find_child_by_attribute("name", "Twin"));
+    QVERIFY(DocRoot().find_child_by_attribute("name", "Renamed"));
+    QVERIFY(!DocRoot().find_child_by_attribute("name", "Twin copy"));
+  }
+
+  void theListFitsTheWindow() {
+    StartWithCollection();
+    QHeaderView* header = Main().lviewmain->horizontalHeader();
+    QCOMPARE(Main().Model->headerData(kColumnAdded, Qt::Horizontal).toString(),
+             QStringLiteral("Added"));
+    // The address takes the width the window gives.
+    QCOMPARE(header->sectionResizeMode(kColumnUrl), QHeaderView::Stretch);
+    const int before = header->sectionSize(kColumnUrl);
+    Main().resize(Main().width() + 200, Main().height());
+    QTRY_COMPARE(header->sectionSize(kColumnUrl), before + 200);
+    QCOMPARE(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2),
+             Main().lviewmain->viewport()->width());
+
+    // Only a cell that cuts its text off shows it as a tooltip.
+    const QModelIndex name = ListIndex("Root bookmark");
+    header->resizeSection(kColumnName, 300);
+    QVERIFY(!TCutOffTipDelegate::IsCutOff(*Main().lviewmain, name));
+    header->resizeSection(kColumnName, 45);
+    QVERIFY(TCutOffTipDelegate::IsCutOff(*Main().lviewmain, name));
+    const QPoint at = Main().lviewmain->visualRect(name).center();
+    QHelpEvent tip(QEvent::ToolTip, at, Main().lviewmain->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(Main().lviewmain->viewport(), &tip);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("Root bookmark"));
+    QToolTip::hideText();
+  }
+
+  void headerSortsAndTheDocumentOrderComesBack() {
+    WriteStore("<folder name='bookmarks' gid='R'>"
+               "<url name='beta' url='http://c/' gid='B' added='300'/>"
+               "<folder name='Zeta' gid='Z'/>"
+               "<url name='Alpha' url='http://b/' gid='A'/>"
+               "<url name='gamma' url='http://a/' gid='G' added='100'/>"
+               "<folder name='eta' gid='E'/></folder>");
+    Start();
+    QHeaderView* header = Main().lviewmain->horizontalHeader();
+    const QStringList documentOrder = L({"Zeta", "eta", "beta", "Alpha", "gamma"});
+    QCOMPARE(Captions(Main()), documentOrder);
+    QVERIFY(!ShownRow(Main(), 2, kColumnAdded).data().toString().isEmpty());
+    QVERIFY(ShownRow(Main(), 3, kColumnAdded).data().toString().isEmpty());
+    struct Click {
+      int column;
+      QStringList rows; // folders stay before bookmarks in either direction
+    };
+    const Click clicks[] = {
+        {kColumnName, L({"eta", "Zeta", "Alpha", "beta", "gamma"})},
+        {kColumnName, L({"Zeta", "eta", "gamma", "beta", "Alpha"})},
+        {kColumnName, documentOrder},
+        {kColumnUrl, L({"Zeta", "eta", "gamma", "Alpha", "beta"})},
+        {kColumnAdded, L({"Zeta", "eta", "Alpha", "gamma", "beta"})},
+    };
+    for (const Click& click : clicks) {
+      QTest::mouseClick(
+          header->viewport(), Qt::LeftButton, {},
+          QPoint(header->sectionViewportPosition(click.column) + 10, header->height() / 2));
+      QCOMPARE(Captions(Main()), click.rows);
+    }
+  }
+
+  void theFilterNarrowsTheShownFolder() {
+    StartWithCollection();
+    QTest::keyClicks(Main().edtFilter, QStringLiteral("TWIN"));
+    QCOMPARE(Captions(Main()), L({"Twin", "Twin copy"}));
+    Main().edtFilter->setText(QStringLiteral("root.example"));
+    QCOMPARE(Captions(Main()), L({"Root bookmark"}));
+    // The parent row stays; another folder starts unfiltered.
+    Open("Work");
+    QCOMPARE(Main().edtFilter->text(), QString());
+    QTest::keyClicks(Main().edtFilter, QStringLiteral("wiki"));
+    QCOMPARE(Captions(Main()), L({"[ .. ]", "Wiki"}));
+    // The tree is not filtered.
+    QVERIFY(Tree("Projects").isValid());
+  }
+
+  void theWindowRemembersItsSizeSplitterAndColumns() {
+    StartWithCollection();
+    QCOMPARE(Main().size(), QSize(1000, 650));
+    Main().resize(900, 500);
+    Main().Splitter1->setSizes({300, 600});
+    Main().lviewmain->horizontalHeader()->resizeSection(kColumnName, 222);
+    Main().lviewmain->horizontalHeader()->resizeSection(kColumnAdded, 111);
+    Main().close();
+    QVERIFY(QFileInfo::exists(home_->Path() + QStringLiteral("/config/Quillary/window.ini")));
+    Start();
+    QCOMPARE(Main().size(), QSize(900, 500));
+    QCOMPARE(Main().Splitter1->sizes().first(), 300);
+    QCOMPARE(Main().lviewmain->horizontalHeader()->sectionSize(kColumnName), 222);
+    QCOMPARE(Main().lviewmain->horizontalHeader()->sectionSize(kColumnAdded), 111);
   }
 
   void gridLinesAndColumnSizing() {
@@ -683,31 +469,89 @@ private slots:
     const QImage withoutGrid = Main().lviewmain->viewport()->grab().toImage();
     Main().actShowGrid->trigger();
     QVERIFY(Main().lviewmain->showGrid());
-    // The lines are drawn, not only switched on.
     QVERIFY(Main().lviewmain->viewport()->grab().toImage() != withoutGrid);
-    QVERIFY(Main().actShowGrid->isChecked());
-    QCOMPARE(Main().actShowGrid->text(), QStringLiteral("Hide Grid Lines"));
-    QCOMPARE(Main().popShowGrid->text(), QStringLiteral("Hide Grid Lines"));
-    QVERIFY(!Main().popShowGrid->isChecked());
-    Main().popShowGrid->trigger();
+    QCOMPARE(Main().actShowGrid->text(), QStringLiteral("Hide &Grid Lines"));
+    Main().actShowGrid->trigger();
     QVERIFY(!Main().lviewmain->showGrid());
-    QCOMPARE(Main().actShowGrid->text(), QStringLiteral("Show Grid Lines"));
-    QCOMPARE(Main().popShowGrid->text(), QStringLiteral("Show Grid Lines"));
+    QCOMPARE(Main().actShowGrid->text(), QStringLiteral("Show &Grid Lines"));
 
     QHeaderView* header = Main().lviewmain->horizontalHeader();
-    Main().popAutoSize->trigger();
-    QVERIFY(Main().actAutoSize->isChecked());
-    QVERIFY(Main().popAutoSize->isChecked());
-    QCOMPARE(header->sectionResizeMode(0), QHeaderView::ResizeToContents);
-    QCOMPARE(header->sectionResizeMode(1), QHeaderView::Stretch);
-    QCOMPARE(header->sectionSize(0) + header->sectionSize(1),
-             Main().lviewmain->viewport()->width());
+    header->resizeSection(kColumnName, 250);
     Main().actAutoSize->trigger();
-    QVERIFY(!Main().actAutoSize->isChecked());
-    QVERIFY(!Main().popAutoSize->isChecked());
-    QCOMPARE(header->sectionResizeMode(0), QHeaderView::Interactive);
-    QCOMPARE(header->sectionSize(0), 160);
-    QCOMPARE(header->sectionSize(1), 350);
+    QCOMPARE(header->sectionResizeMode(kColumnName), QHeaderView::ResizeToContents);
+    QCOMPARE(header->sectionResizeMode(kColumnUrl), QHeaderView::Stretch);
+    QVERIFY(header->sectionSize(kColumnName) < 250);
+    Main().actAutoSize->trigger();
+    QCOMPARE(header->sectionResizeMode(kColumnName), QHeaderView::Interactive);
+    QCOMPARE(header->sectionSize(kColumnName), 250); // the user's width again
+  }
+
+  void findShowsTheTextsAndTakesYouToTheResult() {
+    StartWithCollection();
+    TfmFindOut& find = *windows_.FindOut;
+    QStringList rows;
+    QString none;
+    OnNextModalOf("quillary::TfmFindOut", [&](QWidget*) {
+      find.edtCon->setText(QStringLiteral("nowhere"));
+      QTest::keyClick(find.edtCon, Qt::Key_Return);
+      none = find.lblStatus->text();
+      find.edtCon->setText(QStringLiteral("TRACKER"));
+      QTest::keyClick(find.edtCon, Qt::Key_Return);
+      for (const FoundBookmark& row : find.Results->Rows())
+        rows << QString::fromStdString(row.name + "|" + row.url);
+      // Enter on the result takes the user there.
+      find.lviewSearch->setFocus();
+      find.lviewSearch->setCurrentIndex(find.Results->index(0, 0));
+      QTest::keyClick(find.lviewSearch, Qt::Key_Return);
+    });
+    QTest::keyClick(Main().tviewmain, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(none, QStringLiteral("No bookmarks found."));
+    QCOMPARE(rows, L({"Tracker|http://tracker.example/"}));
+    QVERIFY(!find.isVisible());
+    QCOMPARE(Main().tviewmain->currentIndex(), Tree("Projects"));
+    QCOMPARE(Main().SelectedElements(TViewContext::List),
+             std::vector<Node>{FindBookmark(DocRoot(), "PB")});
+    QCOMPARE(Main().focusWidget(), static_cast<QWidget*>(Main().lviewmain));
+
+    // A double-click does the same.
+    OnNextModalOf("quillary::TfmFindOut", [&](QWidget*) {
+      find.edtCon->setText(QStringLiteral("twin"));
+      find.btnFind->click();
+      const QModelIndex second = find.Results->index(1, 0);
+      const QPoint at = find.lviewSearch->visualRect(second).center();
+      QTest::mouseClick(find.lviewSearch->viewport(), Qt::LeftButton, {}, at);
+      QTest::mouseDClick(find.lviewSearch->viewport(), Qt::LeftButton, {}, at);
+    });
+    Main().actFindout->trigger();
+    QCOMPARE(ShownName(Main()), QStringLiteral("Twin copy"));
+    QCOMPARE(Main().SelectedElements(TViewContext::List),
+             std::vector<Node>{FindBookmark(DocRoot(), "T2")});
+  }
+
+  void helpShowsThePagesInAWindowOfItsOwn() {
+    StartWithCollection();
+    QList<QUrl> opened;
+    help::ScopedUrlOpener opener([&](const QUrl& url) { opened << url; });
+    Main().actHelp->trigger();
+    QVERIFY(Main().fmHelp);
+    QVERIFY(Main().fmHelp->isVisible());
+    QVERIFY(opened.isEmpty()); // nothing handed to the desktop
+    QTextBrowser* browser = Main().fmHelp->txtHelp;
+    QCOMPARE(browser->source().fileName(), QStringLiteral("index.html"));
+    QVERIFY(browser->toPlainText().contains(QStringLiteral("Welcome to Quillary")));
+    // Its links lead to the other pages.
+    browser->setSource(QUrl(QStringLiteral("find.html")));
+    QVERIFY(browser->toPlainText().contains(QStringLiteral("Find")));
+    QVERIFY(Main().fmHelp->btnBack->isEnabled());
+
+    const std::pair<QAction*, QUrl> pages[] = {{Main().actWriteToUs, help::ContactUrl()},
+                                               {Main().actTellAFriend, help::TellAFriendUrl()},
+                                               {Main().actCheckForUpdates, help::UpdateUrl()}};
+    for (const auto& [command, url] : pages) {
+      opened.clear();
+      command->trigger();
+      QCOMPARE(opened, QList<QUrl>{url});
+    }
   }
 
   void closingSavesEveryChange() {
@@ -747,59 +591,14 @@ private slots:
     QString title;
     QString text;
     AnswerMessage(QMessageBox::Ok, &title, &text);
-    Start(true);
+    Create(true);
+    Main().show();
     QTRY_VERIFY(!text.isEmpty());
     QCOMPARE(title, QStringLiteral("Quillary"));
-    QCOMPARE(Main().tviewmain->topLevelItemCount(), 0);
+    QCOMPARE(Main().tviewmain->model()->rowCount(), 0);
     // The steps after the failure were skipped.
     QCOMPARE(Main().pnlTotal->text(), QString());
     QVERIFY(!Main().Tim->isActive());
-  }
-
-  void editingDialogsRefuseBlankInputAndHaveNoDefaultButton() {
-    StartWithCollection();
-    TfmAddFolder& folder = *windows_.AddFolder;
-    QCOMPARE(folder.size(), QSize(339, 112));
-    QCOMPARE(windows_.AddBookmark->size(), QSize(353, 127));
-    bool stayedOpen = false;
-    bool escapeIgnored = false;
-    QWidget* firstFocus = nullptr;
-    OnNextModal([&](QWidget* modal) {
-      firstFocus = QApplication::focusWidget();
-      folder.edtFName->setText(QStringLiteral("   "));
-      folder.btnOK->click();
-      stayedOpen = folder.isVisible();
-      folder.edtFName->setFocus();
-      folder.edtFName->setText(QStringLiteral("x"));
-      QTest::keyClick(folder.edtFName, Qt::Key_Escape);
-      QTest::keyClick(folder.edtFName, Qt::Key_Return);
-      escapeIgnored = folder.isVisible();
-      modal->close();
-    });
-    Open("Work");
-    Main().actAddfolder->trigger();
-    QVERIFY(stayedOpen);
-    QVERIFY(escapeIgnored);
-    QCOMPARE(firstFocus, static_cast<QWidget*>(folder.btnOK));
-    QVERIFY(!TreeNode("x"));
-
-    // The bookmark dialog wants both fields; Enter on the focused "OK" presses it.
-    TfmAddBookmark& bookmark = *windows_.AddBookmark;
-    bool refused = false;
-    OnNextModal([&](QWidget*) {
-      firstFocus = QApplication::focusWidget();
-      bookmark.edtName->setText(QStringLiteral("name"));
-      bookmark.edtUrl->setText(QStringLiteral(" "));
-      bookmark.btnOK->click();
-      refused = bookmark.isVisible();
-      bookmark.edtUrl->setText(QStringLiteral("u"));
-      bookmark.btnOK->setFocus();
-      QTest::keyClick(bookmark.btnOK, Qt::Key_Return);
-    });
-    Main().actAddbookmark->trigger();
-    QVERIFY(refused);
-    QCOMPARE(firstFocus, static_cast<QWidget*>(bookmark.edtName));
-    QCOMPARE(GetAttribute(FindFolder(DocRoot(), "WORK").last_child(), "url"), std::string("u"));
   }
 };
 

@@ -1,15 +1,16 @@
 #include "test_mainform_support.h"
 
+#include "app/frmOpList.h"
 #include "coordinator/untEI.h"
+#include "platform/Platform.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
 #include <vector>
 
@@ -162,54 +163,125 @@ void AnswerMessage(QMessageBox::StandardButton button, QString* title, QString* 
   });
 }
 
-QTreeWidgetItem* NodeByText(QTreeWidget* tree, const QString& text, int occurrence) {
-  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-    if ((*it)->text(0) == text && occurrence-- == 0)
-      return *it;
+namespace {
+
+QModelIndex FindRow(const QAbstractItemModel& model, const QModelIndex& parent, const QString& name,
+                    int& occurrence) {
+  for (int row = 0; row < model.rowCount(parent); ++row) {
+    const QModelIndex index = model.index(row, 0, parent);
+    if (index.data().toString() == name && occurrence-- == 0)
+      return index;
+    if (QModelIndex below = FindRow(model, index, name, occurrence); below.isValid())
+      return below;
   }
-  return nullptr;
+  return {};
 }
 
-int RowByCaption(const TBookmarkListModel& rows, const std::string& caption) {
-  for (int row = 0; row < rows.Count(); ++row) {
-    if (rows.Row(row).caption == caption)
-      return row;
-  }
-  return -1;
+} // namespace
+
+QModelIndex TreeRow(const TfmMainform& main, const QString& name, int occurrence) {
+  return FindRow(*main.tviewmain->model(), {}, name, occurrence);
 }
 
-QStringList Captions(const TBookmarkListModel& rows) {
+QModelIndex ShownRow(const TfmMainform& main, int row, int column) {
+  return main.lviewmain->model()->index(row, column, main.lviewmain->rootIndex());
+}
+
+QStringList Captions(const TfmMainform& main) {
   QStringList captions;
-  for (int row = 0; row < rows.Count(); ++row)
-    captions << QString::fromStdString(rows.Row(row).caption);
+  const QAbstractItemModel& rows = *main.lviewmain->model();
+  for (int row = 0; row < rows.rowCount(main.lviewmain->rootIndex()); ++row)
+    captions << ShownRow(main, row).data().toString();
   return captions;
 }
 
-void ClickNode(QTreeWidget* tree, QTreeWidgetItem* node, Qt::MouseButton button) {
-  tree->scrollToItem(node);
-  const QPoint at = tree->visualItemRect(node).center();
-  if (button == Qt::RightButton)
-    QTest::mousePress(tree->viewport(), button, {}, at);
-  else
-    QTest::mouseClick(tree->viewport(), button, {}, at);
+int RowByCaption(const TfmMainform& main, const QString& caption) {
+  return static_cast<int>(Captions(main).indexOf(caption));
 }
 
-void ClickRow(QAbstractItemView* view, int row, Qt::MouseButton button) {
-  const QModelIndex index = view->model()->index(row, 0);
-  view->scrollTo(index);
-  const QPoint at = view->visualRect(index).center();
-  if (button == Qt::RightButton)
-    QTest::mousePress(view->viewport(), button, {}, at);
-  else
-    QTest::mouseClick(view->viewport(), button, {}, at);
+QString ShownName(const TfmMainform& main) {
+  return QString::fromStdString(GetAttribute(main.ShownFolder(), "name"));
 }
 
-void DoubleClickRow(QAbstractItemView* view, int row) {
-  const QModelIndex index = view->model()->index(row, 0);
-  view->scrollTo(index);
-  const QPoint at = view->visualRect(index).center();
+void ClickRow(QAbstractItemView* view, const QModelIndex& row, Qt::MouseButton button,
+              Qt::KeyboardModifiers modifiers) {
+  view->scrollTo(row);
+  const QPoint at = view->visualRect(row).center();
+  if (button == Qt::RightButton)
+    QTest::mousePress(view->viewport(), button, modifiers, at);
+  else
+    QTest::mouseClick(view->viewport(), button, modifiers, at);
+}
+
+void DoubleClickRow(QAbstractItemView* view, const QModelIndex& row) {
+  view->scrollTo(row);
+  const QPoint at = view->visualRect(row).center();
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+void TWindowFixture::SetUpHome() {
+  home_ = std::make_unique<TScopedHome>();
+}
+
+void TWindowFixture::TearDown() {
+  CancelModalHands();
+  windows_ = TWindows{};
+  home_.reset();
+}
+
+void TWindowFixture::Create(bool firstRun) {
+  if (!firstRun)
+    platform::Current().GetUserState().WriteIsStart("TRUE");
+  windows_ = CreateWindows();
+}
+
+void TWindowFixture::Start(bool firstRun) {
+  Create(firstRun);
+  Main().show();
+  Main().activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&Main()));
+}
+
+void TWindowFixture::StartWithCollection() {
+  WriteStore(kCollection);
+  Start();
+}
+
+void TWindowFixture::Activate() {
+  if (Main().isActiveWindow())
+    return;
+  Main().activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&Main()));
+}
+
+void TWindowFixture::Key(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  Activate();
+  QTest::keyClick(widget, key, modifiers);
+}
+
+void TWindowFixture::Open(const char* name) {
+  Activate();
+  const QModelIndex row = Tree(name);
+  QVERIFY2(row.isValid(), name);
+  ClickRow(Main().tviewmain, row);
+  QCOMPARE(Main().tviewmain->currentIndex(), row);
+  QCOMPARE(ShownName(Main()), QString::fromUtf8(name));
+}
+
+std::string TWindowFixture::Stored() {
+  BookmarkDocument saved;
+  TEI().ReadBookmarkFile(saved, {});
+  return Serialise(saved);
+}
+
+void TWindowFixture::CancelSourceDialog(int* shows, bool* exportMode) {
+  OnNextModalOf("quillary::TfmOpList", [shows, exportMode](QWidget* modal) {
+    auto* dialog = static_cast<TfmOpList*>(modal);
+    ++*shows;
+    *exportMode = dialog->ExportMode;
+    dialog->btnCancel->click();
+  });
 }
 
 } // namespace quillary::guitest

@@ -1,21 +1,29 @@
 #pragma once
 
+#include "app/ViewProxies.h"
 #include "app/Views.h"
 #include "app/Windows.h"
 
 #include <QByteArray>
 #include <QMessageBox>
+#include <QModelIndex>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 #include <optional>
 #include <string>
 
 class QAbstractItemView;
-class QTreeWidget;
-class QTreeWidgetItem;
 class QWidget;
+
+// Failed comparisons of the core's text show it.
+namespace QTest {
+template <> inline char* toString(const std::string& text) {
+  return QTest::toString(QString::fromStdString(text));
+}
+} // namespace QTest
 
 // What the main window's GUI tests share: a fresh home for every test, store files, and hands
 // that answer the modal dialogs.
@@ -60,12 +68,50 @@ void AnswerBookmark(const QString& name, const QString& url, bool ok, QString* c
 void AnswerMessage(QMessageBox::StandardButton button, QString* title = nullptr,
                    QString* text = nullptr, QMessageBox::Icon* icon = nullptr);
 
-QTreeWidgetItem* NodeByText(QTreeWidget* tree, const QString& text, int occurrence = 0);
-int RowByCaption(const TBookmarkListModel& rows, const std::string& caption);
-QStringList Captions(const TBookmarkListModel& rows);
+// The tree's row of the folder with that name (the occurrence-th in the tree's order).
+QModelIndex TreeRow(const TfmMainform& main, const QString& name, int occurrence = 0);
+// The captions of the rows the list shows, in its order, and the list row with a caption.
+QStringList Captions(const TfmMainform& main);
+int RowByCaption(const TfmMainform& main, const QString& caption);
+QModelIndex ShownRow(const TfmMainform& main, int row, int column = 0);
+// The name of the folder the list shows.
+QString ShownName(const TfmMainform& main);
 
-void ClickNode(QTreeWidget* tree, QTreeWidgetItem* node, Qt::MouseButton button = Qt::LeftButton);
-void ClickRow(QAbstractItemView* view, int row, Qt::MouseButton button = Qt::LeftButton);
-void DoubleClickRow(QAbstractItemView* view, int row);
+void ClickRow(QAbstractItemView* view, const QModelIndex& row,
+              Qt::MouseButton button = Qt::LeftButton,
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void DoubleClickRow(QAbstractItemView* view, const QModelIndex& row);
+
+// A main window over a fresh home for each test: the fixture the window tests share.
+class TWindowFixture {
+protected:
+  void SetUpHome();
+  void TearDown();
+
+  TfmMainform& Main() { return *windows_.Mainform; }
+  Node DocRoot() { return Root(Main().xmlmain); }
+  void Create(bool firstRun);
+  // Shows the window and makes it the active one, so that keys and focus work as on a desktop.
+  void Start(bool firstRun = false);
+  void StartWithCollection();
+  QModelIndex Tree(const char* name, int occurrence = 0) {
+    return TreeRow(Main(), QString::fromUtf8(name), occurrence);
+  }
+  int Row(const char* caption) { return RowByCaption(Main(), QString::fromUtf8(caption)); }
+  QModelIndex ListIndex(const char* caption) { return ShownRow(Main(), Row(caption)); }
+  // Opens a folder by clicking it in the tree.
+  void Open(const char* name);
+  // The offscreen platform has no window manager to give the main window back its activation
+  // when a dialog closes, and keys reach only the active window: this does what one would.
+  void Activate();
+  // A key as the user presses it, into the main window.
+  void Key(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  // The collection as the store file holds it.
+  std::string Stored();
+  void CancelSourceDialog(int* shows, bool* exportMode);
+
+  std::unique_ptr<TScopedHome> home_;
+  TWindows windows_;
+};
 
 } // namespace quillary::guitest

@@ -29,11 +29,16 @@ class FolderWalkTest : public ::testing::Test {
 protected:
   void SetUp() override { Parse(document, kCollection); }
   Node root() const { return Root(document); }
-  std::vector<std::string> Captions(Node folder, bool withParent) const {
-    std::vector<std::string> captions;
-    for (const ListRow& row : ListRowsOf(folder.first_child(), withParent))
-      captions.push_back(row.caption);
-    return captions;
+  // Each row as its kind's letter and the name of its node: P parent, F folder, B bookmark.
+  static std::vector<std::string> Rows(Node folder) {
+    std::vector<std::string> rows;
+    for (const ListRow& row : ListRowsOf(folder)) {
+      const char* kind = row.kind == TRowKind::Parent   ? "P "
+                         : row.kind == TRowKind::Folder ? "F "
+                                                        : "B ";
+      rows.push_back(kind + GetAttribute(row.node, "name"));
+    }
+    return rows;
   }
   BookmarkDocument document;
 };
@@ -61,74 +66,17 @@ TEST_F(FolderWalkTest, FindsOnlyThroughFoldersAndTakesTheFirstMatch) {
   }
 }
 
-TEST_F(FolderWalkTest, ListsFoldersBeforeBookmarksAndOnlyKnownElements) {
-  EXPECT_EQ(Captions(root(), false),
-            (std::vector<std::string>{"A", "D again", "[ .. ]", "b1", "nested"}));
+TEST_F(FolderWalkTest, ListsFoldersBeforeBookmarksWithTheirKinds) {
+  // No parent row at the top; a folder named "[ .. ]" is a folder.
+  EXPECT_EQ(Rows(root()),
+            (std::vector<std::string>{"F A", "F D again", "F [ .. ]", "B b1", "B nested"}));
+  // The parent row's node is the folder above.
   Node a = FindFolder(root(), "A");
-  EXPECT_EQ(Captions(a, true), (std::vector<std::string>{"[ .. ]", "D", "a1"}));
-  EXPECT_EQ(Captions(FindFolder(root(), "P"), true), (std::vector<std::string>{"[ .. ]"}));
-
-  const std::vector<ListRow> rows = ListRowsOf(a.first_child(), true);
-  EXPECT_FALSE(rows[0].data.has_value());
-  EXPECT_EQ(rows[1].image, kImageFolder);
-  EXPECT_EQ(rows[1].data->gid, "D");
-  EXPECT_EQ(rows[2].image, kImageBookmark);
-  EXPECT_EQ(rows[2].url, "http://a1/");
-  EXPECT_EQ(rows[2].data->gid, "A1");
-}
-
-TEST_F(FolderWalkTest, RowKindIsToldByCaptionThenImage) {
-  EXPECT_EQ(RowKindOf(kImageFolder, "[ .. ]"), TRowKind::Parent);
-  EXPECT_EQ(RowKindOf(kImageBookmark, "[ .. ]"), TRowKind::Parent);
-  EXPECT_EQ(RowKindOf(kImageFolder, "[ ..]"), TRowKind::Folder);
-  EXPECT_EQ(RowKindOf(kImageBookmark, "A"), TRowKind::Bookmark);
-}
-
-TEST_F(FolderWalkTest, FolderActionsChangeTheFirstMatchingFolder) {
-  const Tdata added{" New ", "NEW"};
-  ASSERT_TRUE(FolderAction(root(), "D", added, "", "", TFolderAction::AddFolder));
-  Node newFolder = FindFolder(root(), "NEW");
-  ASSERT_TRUE(newFolder);
-  EXPECT_STREQ(newFolder.name(), "Folder");
-  EXPECT_EQ(GetAttribute(newFolder, "name"), " New ");
-  EXPECT_EQ(GetAttribute(newFolder.parent(), "name"), "D");
-  EXPECT_EQ(newFolder.parent().last_child(), newFolder);
-
-  ASSERT_TRUE(FolderAction(root(), "NEW", Tdata{}, "http://x/", "x", TFolderAction::AddBookmark));
-  Node bookmark = newFolder.last_child();
-  EXPECT_STREQ(bookmark.name(), "url");
-  EXPECT_EQ(GetAttribute(bookmark, "name"), "x");
-  EXPECT_EQ(GetAttribute(bookmark, "url"), "http://x/");
-  EXPECT_EQ(GetAttribute(bookmark, "gid"), "");
-
-  // Renaming the second "D" renames the first one in the document.
-  ASSERT_TRUE(FolderAction(root(), "D", Tdata{"renamed", "D"}, "", "", TFolderAction::Rename));
-  EXPECT_TRUE(FindFolder(root(), "A").find_child_by_attribute("name", "renamed"));
-  EXPECT_TRUE(root().find_child_by_attribute("name", "D again"));
-
-  ASSERT_TRUE(FolderAction(root(), "A", Tdata{}, "", "", TFolderAction::Delete));
-  EXPECT_FALSE(FindBookmark(root(), "A1"));
-  EXPECT_FALSE(FindFolder(root(), "NEW"));
-  EXPECT_EQ(GetAttribute(FindFolder(root(), "D"), "name"), "D again");
-
-  const std::string before = Serialise(document);
-  EXPECT_FALSE(FolderAction(root(), "missing", Tdata{"x", "y"}, "", "", TFolderAction::Rename));
-  EXPECT_FALSE(FolderAction(root(), "missing", Tdata{}, "", "", TFolderAction::Delete));
-  EXPECT_EQ(Serialise(document), before);
-}
-
-TEST_F(FolderWalkTest, BookmarkActionsChangeOrRemoveTheBookmark) {
-  EXPECT_TRUE(BookmarkAction(root(), Tdata{"ignored", "A1"}, "a one", TBookmarkAction::Change,
-                             "http://changed/"));
-  Node changed = FindBookmark(root(), "A1");
-  EXPECT_EQ(GetAttribute(changed, "name"), "a one");
-  EXPECT_EQ(GetAttribute(changed, "url"), "http://changed/");
-
-  EXPECT_TRUE(BookmarkAction(root(), Tdata{"", "D2"}, "", TBookmarkAction::Delete, ""));
-  EXPECT_FALSE(FindBookmark(root(), "D2"));
-  EXPECT_TRUE(FindFolder(root(), "D"));
-  EXPECT_FALSE(BookmarkAction(root(), Tdata{"", "H"}, "", TBookmarkAction::Delete, ""));
-  EXPECT_TRUE(root().find_child_by_attribute("gid", "X").first_child());
+  EXPECT_EQ(Rows(a), (std::vector<std::string>{"P bookmarks", "F D", "B a1"}));
+  EXPECT_EQ(Rows(FindFolder(root(), "P")), (std::vector<std::string>{"P bookmarks"}));
+  EXPECT_TRUE(IsTopFolder(root()));
+  EXPECT_FALSE(IsTopFolder(a));
+  EXPECT_FALSE(IsTopFolder(Node()));
 }
 
 TEST_F(FolderWalkTest, CountsBookmarksReachedThroughFolders) {
@@ -137,12 +85,9 @@ TEST_F(FolderWalkTest, CountsBookmarksReachedThroughFolders) {
   EXPECT_EQ(CountBookmarks(Node()), 0);
 }
 
-TEST(FolderWalkRules, BlankTextAndTheRoot) {
+TEST(FolderWalkRules, BlankText) {
   EXPECT_TRUE(IsBlankText(""));
   EXPECT_TRUE(IsBlankText(" \t\r\n"));
   EXPECT_FALSE(IsBlankText("  a "));
   EXPECT_FALSE(IsBlankText("\xC2\xA0")); // a no-break space is text
-  EXPECT_TRUE(IsRootNode("bookmarks", false));
-  EXPECT_FALSE(IsRootNode("bookmarks", true));
-  EXPECT_FALSE(IsRootNode("Bookmarks", false));
 }
