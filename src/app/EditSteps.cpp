@@ -88,8 +88,21 @@ Node TStructureStep::SourceOfCopies() const {
 }
 
 void TStructureStep::Leave(const std::vector<Node>& nodes) {
+  int bookmarks = 0;
+  for (Node node : nodes)
+    bookmarks += CountBookmarksIn(node);
   context_.view.ElementsLeaving(nodes);
   context_.model.ElementsLeaving(nodes);
+  context_.view.BookmarksAdded(-bookmarks);
+}
+
+void TStructureStep::Arrived(const std::vector<Node>& nodes, bool switchFolder) {
+  int bookmarks = 0;
+  for (Node node : nodes)
+    bookmarks += CountBookmarksIn(node);
+  context_.model.ElementsArrived(nodes);
+  context_.view.BookmarksAdded(bookmarks);
+  context_.view.ShowElements(nodes, switchFolder);
 }
 
 void TStructureStep::redo() {
@@ -131,9 +144,8 @@ void TStructureStep::Redo() {
   }
   const std::vector<Node> put = InsertCopies(folder, index_, SourceOfCopies());
   count_ = put.size();
-  context_.model.ElementsArrived(put);
   // A move shown the first time keeps the folder the user is looking at.
-  context_.view.ShowElements(put, !(first && removes_));
+  Arrived(put, !(first && removes_));
 }
 
 void TStructureStep::Undo() {
@@ -147,9 +159,7 @@ void TStructureStep::Undo() {
     TakenElements::Remove(put);
   }
   if (removes_) {
-    const std::vector<Node> back = taken_->PutBack(document);
-    context_.model.ElementsArrived(back);
-    context_.view.ShowElements(back, true);
+    Arrived(taken_->PutBack(document), true);
   }
 }
 

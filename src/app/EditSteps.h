@@ -30,6 +30,8 @@ public:
   virtual void ShowElements(const std::vector<Node>& elements, bool switchFolder) = 0;
   // The whole collection was replaced.
   virtual void CollectionReplaced() = 0;
+  // The step added (or, below zero, took away) that many bookmarks.
+  virtual void BookmarksAdded(int count) = 0;
 };
 
 struct TStepContext {
@@ -60,7 +62,9 @@ private:
   TStructureStep(const QString& text, TStepContext context);
   void Redo();
   void Undo();
+  // Tells the views and the model that the nodes go, and counts the bookmarks that go with them.
   void Leave(const std::vector<Node>& nodes);
+  void Arrived(const std::vector<Node>& nodes, bool switchFolder);
   Node SourceOfCopies() const;
 
   TStepContext context_;

@@ -76,21 +76,15 @@ TfmMainform::TfmMainform(QWidget* parent) : QMainWindow(parent) {
     Guarded([this] { actImportExecute(); });
   });
 
-  // Every step changes the total; the status bar says it at once.
-  connect(UndoStack, &QUndoStack::indexChanged, this, [this] {
-    CountBookmarks();
-    UpdateTotal();
-    UpdateCommandStates();
-  });
+  connect(UndoStack, &QUndoStack::indexChanged, this, &TfmMainform::UpdateCommandStates);
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
           &TfmMainform::UpdateCommandStates);
   // The view that takes the keyboard focus is the one the commands act on.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (now == tviewmain)
-      ViewContext = TViewContext::Tree;
+      WorkIn(TViewContext::Tree);
     else if (now == lviewmain)
-      ViewContext = TViewContext::List;
-    UpdateCommandStates();
+      WorkIn(TViewContext::List);
   });
 
   resize(1000, 650); // wide enough for long titles; a remembered size replaces it
@@ -347,13 +341,11 @@ void TfmMainform::CreateViews() {
   connect(header, &QHeaderView::sectionClicked, this, &TfmMainform::SortListBy);
   connect(edtFilter, &QLineEdit::textChanged, ListRows, &TListProxy::SetFilterText);
   connect(tviewmain, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    ViewContext = TViewContext::Tree;
-    UpdateCommandStates();
+    WorkIn(TViewContext::Tree);
     PopupTree->popup(tviewmain->viewport()->mapToGlobal(at));
   });
   connect(lviewmain, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    ViewContext = TViewContext::List;
-    UpdateCommandStates();
+    WorkIn(TViewContext::List);
     PopupList->popup(lviewmain->viewport()->mapToGlobal(at));
   });
   // A press in a view makes it the one the commands act on, even where it takes no focus.

@@ -132,6 +132,8 @@ public:
   void SelectFolder(Node folder);
   // Shows a folder or bookmark: its folder in both views, itself selected in the list.
   void GoTo(Node element);
+  // Makes a view the one the commands act on, as a press or the focus in it does.
+  void WorkIn(TViewContext context);
   // The folders and bookmarks selected in a view (the top folder and the parent row are never
   // among them), in the order of the view.
   std::vector<Node> SelectedElements(TViewContext context) const;
@@ -171,6 +173,7 @@ private:
   void ElementsLeaving(const std::vector<Node>& elements) override;
   void ShowElements(const std::vector<Node>& elements, bool switchFolder) override;
   void CollectionReplaced() override;
+  void BookmarksAdded(int count) override;
 
   void CreateCommands();
   void CreateMenus();

@@ -152,13 +152,23 @@ void TfmMainform::CollectionReplaced() {
   RebuildTree();
 }
 
+void TfmMainform::BookmarksAdded(int count) {
+  // Each step counts what it moves, so the total stays current without a walk of the collection.
+  BookmarkCount += count;
+  UpdateTotal();
+}
+
+void TfmMainform::WorkIn(TViewContext context) {
+  ViewContext = context;
+  UpdateCommandStates();
+}
+
 bool TfmMainform::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress) {
     if (watched == tviewmain->viewport())
-      ViewContext = TViewContext::Tree;
+      WorkIn(TViewContext::Tree);
     else if (watched == lviewmain->viewport())
-      ViewContext = TViewContext::List;
-    UpdateCommandStates();
+      WorkIn(TViewContext::List);
   }
   return QMainWindow::eventFilter(watched, event);
 }

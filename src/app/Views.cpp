@@ -92,6 +92,15 @@ TBookmarkListView::TBookmarkListView(QWidget* parent) : QTableView(parent) {
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
+void TBookmarkListView::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      (event->modifiers() & Qt::ControlModifier)) {
+    event->ignore();
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
 QModelIndex TBookmarkListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
   if ((action != MoveHome && action != MoveEnd) || !model())
     return QTableView::moveCursor(action, modifiers);

@@ -43,6 +43,8 @@ public:
 protected:
   // Home and End go to the first and the last row, as in any list.
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  // Enter with Ctrl is the Open command's, never a second way to activate a row.
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace quillary

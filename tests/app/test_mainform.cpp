@@ -247,7 +247,7 @@ private slots:
   }
 
   void keysOpenTheirDialogs() {
-    StartWithCollection();
+    WriteStore(kCollection);
     struct Case {
       QKeySequence key;
       const char* dialogClass;
@@ -257,6 +257,7 @@ private slots:
                           {QKeySequence(Qt::CTRL | Qt::Key_I), "quillary::TfmOpList", false},
                           {QKeySequence(Qt::CTRL | Qt::Key_E), "quillary::TfmOpList", true}};
     for (const Case& c : cases) {
+      Start(); // a window of its own for each key, active as a person would find it
       bool opened = false;
       bool exportMode = !c.exportMode;
       OnNextModalOf(c.dialogClass, [&](QWidget* modal) {
@@ -265,8 +266,6 @@ private slots:
           exportMode = sources->ExportMode;
         modal->close();
       });
-      Main().activateWindow(); // back from the dialog before
-      QVERIFY(QTest::qWaitForWindowActive(&Main()));
       Main().tviewmain->setFocus();
       QTest::keySequence(Main().tviewmain, c.key);
       QTRY_VERIFY2(opened, c.dialogClass);
@@ -304,40 +303,38 @@ private slots:
     TBookmarkListView* list = Main().lviewmain;
     tree->setFocus();
     // Down in the tree opens the next folder; Enter goes on into the list.
-    QTest::keyClick(tree, Qt::Key_Down);
+    Key(tree, Qt::Key_Down);
     QCOMPARE(ShownName(Main()), QStringLiteral("Work"));
-    QTest::keyClick(tree, Qt::Key_Return);
+    Key(tree, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
     // Enter on a folder row opens it.
-    QTest::keyClick(list, Qt::Key_Down);
+    Key(list, Qt::Key_Down);
     QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("Projects"));
-    QTest::keyClick(list, Qt::Key_Return);
+    Key(list, Qt::Key_Return);
     QCOMPARE(ShownName(Main()), QStringLiteral("Projects"));
     // Backspace and Alt+Up go up, selecting the folder left.
-    QTest::keyClick(list, Qt::Key_Backspace);
+    Key(list, Qt::Key_Backspace);
     QCOMPARE(ShownName(Main()), QStringLiteral("Work"));
     QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("Projects"));
-    QTest::keyClick(list, Qt::Key_Up, Qt::AltModifier);
+    Key(list, Qt::Key_Up, Qt::AltModifier);
     QCOMPARE(ShownName(Main()), QStringLiteral("bookmarks"));
     QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("Work"));
     // At the top there is nothing above.
-    QTest::keyClick(list, Qt::Key_Backspace);
+    Key(list, Qt::Key_Backspace);
     QCOMPARE(ShownName(Main()), QStringLiteral("bookmarks"));
 
     // Enter on a bookmark edits it; Ctrl+Enter opens its address.
     QList<QUrl> opened;
     Main().OpenUrl = [&](const QUrl& url) { opened << url; };
-    QTest::keyClick(list, Qt::Key_End);
+    Key(list, Qt::Key_End);
     QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("Root bookmark"));
     QString caption;
     AnswerBookmark(QStringLiteral("Root bookmark"), QStringLiteral("http://root.example/"), false,
                    &caption);
-    QTest::keyClick(list, Qt::Key_Return);
+    Key(list, Qt::Key_Return);
     QCOMPARE(caption, QStringLiteral("Edit bookmark"));
     QVERIFY(opened.isEmpty());
-    Main().activateWindow(); // the offscreen platform leaves that to the test
-    QVERIFY(QTest::qWaitForWindowActive(&Main()));
-    QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier);
+    Key(list, Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("http://root.example/"))});
   }
 
@@ -504,7 +501,7 @@ private slots:
       find.lviewSearch->setCurrentIndex(find.Results->index(0, 0));
       QTest::keyClick(find.lviewSearch, Qt::Key_Return);
     });
-    QTest::keyClick(Main().tviewmain, Qt::Key_F, Qt::ControlModifier);
+    Key(Main().tviewmain, Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(none, QStringLiteral("No bookmarks found."));
     QCOMPARE(rows, L({"Tracker|http://tracker.example/"}));
     QVERIFY(!find.isVisible());

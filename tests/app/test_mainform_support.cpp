@@ -249,10 +249,11 @@ void TWindowFixture::StartWithCollection() {
 }
 
 void TWindowFixture::Activate() {
-  if (Main().isActiveWindow())
-    return;
-  Main().activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&Main()));
+  // A dialog that just closed may still hold the activation for a moment.
+  if (QApplication::activeWindow() != &Main())
+    Main().activateWindow();
+  QTRY_VERIFY(QApplication::activeWindow() == &Main() &&
+              QGuiApplication::focusWindow() == Main().windowHandle());
 }
 
 void TWindowFixture::Key(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
