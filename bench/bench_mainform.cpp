@@ -1,24 +1,29 @@
 // Main-window speed on the offscreen platform: start-up with a store file of 100,000 bookmarks in
-// 5,000 folders, opening a folder of 50,000 bookmarks, and each editing command.
+// 5,000 folders, opening a folder of 50,000 bookmarks, each editing command, undoing the delete of
+// a folder of 50,000 bookmarks and moving 10,000 selected rows.
 #include "BareViews.h"
 #include "BareWork.h"
 #include "Floor.h"
 #include "Generator.h"
 #include "app/Application.h"
+#include "app/ViewProxies.h"
 #include "app/Views.h"
 #include "app/Windows.h"
 #include "app/frmAddBookmark.h"
 #include "app/frmAddFolder.h"
 #include "coordinator/untEI.h"
 #include "platform/Platform.h"
+#include "store/DocumentWalk.h"
+#include "store/FolderWalk.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTreeWidgetItemIterator>
+#include <QUndoStack>
 
 #include <benchmark/benchmark.h>
 
@@ -29,35 +34,40 @@ using namespace quillary;
 namespace {
 
 // Answers every dialog the moment it shows: OK in message boxes, accept elsewhere, so a command
-// is timed with its dialog but without a person.
+// is timed with its dialog but without a person. The names typed take turns, so that every edit
+// changes something.
 class TAutoAnswer : public QObject {
 public:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show) {
-      if (auto* box = qobject_cast<QMessageBox*>(watched)) {
-        QMetaObject::invokeMethod(
-            box, [box] { box->button(QMessageBox::Ok)->click(); }, Qt::QueuedConnection);
-      } else if (auto* folder = qobject_cast<TfmAddFolder*>(watched)) {
-        QMetaObject::invokeMethod(
-            folder,
-            [folder] {
-              folder->edtFName->setText(QStringLiteral("Benchmark folder"));
-              folder->btnOK->click();
-            },
-            Qt::QueuedConnection);
-      } else if (auto* bookmark = qobject_cast<TfmAddBookmark*>(watched)) {
-        QMetaObject::invokeMethod(
-            bookmark,
-            [bookmark] {
-              bookmark->edtName->setText(QStringLiteral("Benchmark bookmark"));
-              bookmark->edtUrl->setText(QStringLiteral("http://benchmark.example/"));
-              bookmark->btnOK->click();
-            },
-            Qt::QueuedConnection);
-      }
+    if (event->type() != QEvent::Show)
+      return false;
+    const auto suffix = [this] { return (turn_++ % 2) ? QStringLiteral(" 2") : QString(); };
+    if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+      QMetaObject::invokeMethod(
+          box, [box] { box->button(QMessageBox::Ok)->click(); }, Qt::QueuedConnection);
+    } else if (auto* folder = qobject_cast<TfmAddFolder*>(watched)) {
+      QMetaObject::invokeMethod(
+          folder,
+          [folder, suffix = suffix()] {
+            folder->edtFName->setText(QStringLiteral("Benchmark folder") + suffix);
+            folder->btnOK->click();
+          },
+          Qt::QueuedConnection);
+    } else if (auto* bookmark = qobject_cast<TfmAddBookmark*>(watched)) {
+      QMetaObject::invokeMethod(
+          bookmark,
+          [bookmark, suffix = suffix()] {
+            bookmark->edtName->setText(QStringLiteral("Benchmark bookmark") + suffix);
+            bookmark->edtUrl->setText(QStringLiteral("http://benchmark.example/") + suffix);
+            bookmark->btnOK->click();
+          },
+          Qt::QueuedConnection);
     }
     return false;
   }
+
+private:
+  int turn_ = 0;
 };
 
 void WriteStoreFile(const bench::CollectionShape& shape) {
@@ -73,19 +83,22 @@ TWindows StartMainWindow() {
   return windows;
 }
 
-QTreeWidgetItem* LastNode(QTreeWidget* tree) {
-  QTreeWidgetItem* last = nullptr;
-  for (QTreeWidgetItemIterator it(tree); *it; ++it)
-    last = *it;
+// The last folder in document order, which every depth-first walk reaches last.
+Node LastFolder(const BookmarkDocument& document) {
+  Node last;
+  WalkFoldersAndBookmarks(Root(document), [&last](Node node, std::size_t) {
+    if (IsFolder(node))
+      last = node;
+  });
   return last;
 }
 
-QTreeWidgetItem* NodeNamed(QTreeWidget* tree, const QString& text) {
-  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-    if ((*it)->text(0) == text)
-      return *it;
-  }
-  return nullptr;
+Node FolderNamed(const BookmarkDocument& document, const char* name) {
+  return Root(document).find_child_by_attribute("name", name);
+}
+
+int ShownRows(const TfmMainform& main) {
+  return main.lviewmain->model()->rowCount(main.lviewmain->rootIndex());
 }
 
 void BM_StartUp(benchmark::State& state) {
@@ -95,7 +108,7 @@ void BM_StartUp(benchmark::State& state) {
     TWindows windows = StartMainWindow();
     state.PauseTiming();
     listSize = windows.Mainform->lviewmain->size();
-    if (windows.Mainform->BookmarkCount != 100000 || windows.Mainform->ListRows->Count() == 0)
+    if (windows.Mainform->BookmarkCount != 100000 || ShownRows(*windows.Mainform) == 0)
       state.SkipWithError("the collection was not loaded");
     windows.Mainform->close();
     windows = TWindows{};
@@ -127,15 +140,15 @@ void BM_OpenFolderOf50000Bookmarks(benchmark::State& state) {
   WriteStoreFile(shape);
   TWindows windows = StartMainWindow();
   TfmMainform& main = *windows.Mainform;
-  QTreeWidgetItem* flat = NodeNamed(main.tviewmain, QStringLiteral("Flat"));
-  QTreeWidgetItem* root = main.tviewmain->topLevelItem(0);
+  const Node flat = FolderNamed(main.xmlmain, "Flat");
+  const Node root = Root(main.xmlmain);
   for (auto _ : state) {
-    main.tviewmain->setCurrentItem(flat);
+    main.SelectFolder(flat);
     QCoreApplication::processEvents(); // the list lays out and paints its rows
     state.PauseTiming();
-    if (main.ListRows->Count() != 50001)
+    if (ShownRows(main) != 50001) // the parent row and the bookmarks
       state.SkipWithError("the folder was not listed");
-    main.tviewmain->setCurrentItem(root);
+    main.SelectFolder(root);
     QCoreApplication::processEvents();
     state.ResumeTiming();
   }
@@ -164,16 +177,16 @@ public:
     }
   }
   TfmMainform& Main() { return *editing->Mainform; }
-  void OpenLastFolder() { Main().tviewmain->setCurrentItem(LastNode(Main().tviewmain)); }
-  void PressIn(TViewContext context) { Main().ViewContext = context; }
+  void OpenLastFolder() { Main().SelectFolder(LastFolder(Main().xmlmain)); }
+  void PressIn(TViewContext context) { Main().WorkIn(context); }
   void SelectRow(int row) {
     Main().lviewmain->selectRow(row);
     PressIn(TViewContext::List);
   }
-  int LastRow() { return Main().ListRows->Count() - 1; }
-  // Every command answers a dialog and looks its folder or bookmark up by gid.
+  int LastRow() { return ShownRows(Main()) - 1; }
+  // Every command answers a dialog and finds its folder or bookmark.
   void TearDown(benchmark::State& state) override {
-    const std::string gid = DataOf(LastNode(Main().tviewmain)).gid;
+    const std::string gid = GetAttribute(LastFolder(Main().xmlmain), "gid");
     bench::ReportFloor(state, [&] {
       bench::BareDialogRoundTrip();
       benchmark::DoNotOptimize(bench::BareFindByGid(Main().xmlmain, "folder", gid));
@@ -197,16 +210,22 @@ BENCHMARK_DEFINE_F(EditingFixture, AddBookmark)(benchmark::State& state) {
 BENCHMARK_DEFINE_F(EditingFixture, RenameFolderInTree)(benchmark::State& state) {
   OpenLastFolder();
   PressIn(TViewContext::Tree);
+  const int steps = Main().UndoStack->count();
   for (auto _ : state)
     Main().actEdit->trigger();
+  if (Main().UndoStack->count() - steps != static_cast<int>(state.iterations()))
+    state.SkipWithError("not every rename was a step");
 }
 
 BENCHMARK_DEFINE_F(EditingFixture, EditBookmarkRow)(benchmark::State& state) {
   OpenLastFolder();
+  const int steps = Main().UndoStack->count();
   for (auto _ : state) {
     SelectRow(LastRow());
     Main().actEdit->trigger();
   }
+  if (Main().UndoStack->count() - steps != static_cast<int>(state.iterations()))
+    state.SkipWithError("not every edit was a step");
 }
 
 BENCHMARK_DEFINE_F(EditingFixture, DeleteBookmarkRow)(benchmark::State& state) {
@@ -225,7 +244,7 @@ BENCHMARK_DEFINE_F(EditingFixture, DeleteFolderInTree)(benchmark::State& state) 
     state.PauseTiming();
     OpenLastFolder();
     Main().actAddfolder->trigger();
-    Main().tviewmain->setCurrentItem(LastNode(Main().tviewmain));
+    OpenLastFolder(); // the folder just added
     PressIn(TViewContext::Tree);
     state.ResumeTiming();
     Main().actDelete->trigger();
@@ -238,6 +257,110 @@ BENCHMARK_REGISTER_F(EditingFixture, RenameFolderInTree)->Unit(benchmark::kMilli
 BENCHMARK_REGISTER_F(EditingFixture, EditBookmarkRow)->Unit(benchmark::kMillisecond);
 BENCHMARK_REGISTER_F(EditingFixture, DeleteBookmarkRow)->Unit(benchmark::kMillisecond);
 BENCHMARK_REGISTER_F(EditingFixture, DeleteFolderInTree)->Unit(benchmark::kMillisecond);
+
+// Undoing the delete of a folder of 50,000 bookmarks: the folder comes back whole and is shown.
+void BM_UndoDeleteFolderOf50000Bookmarks(benchmark::State& state) {
+  bench::CollectionShape shape;
+  shape.flatFolder = 50000;
+  WriteStoreFile(shape);
+  TWindows windows = StartMainWindow();
+  TfmMainform& main = *windows.Mainform;
+  qApp->installEventFilter(&answer); // the delete question
+  for (auto _ : state) {
+    state.PauseTiming();
+    main.SelectFolder(FolderNamed(main.xmlmain, "Flat"));
+    main.WorkIn(TViewContext::Tree);
+    main.actDelete->trigger();
+    QCoreApplication::processEvents();
+    if (main.BookmarkCount != 50000)
+      state.SkipWithError("the folder was not deleted");
+    state.ResumeTiming();
+    main.actUndo->trigger();
+    QCoreApplication::processEvents(); // the views show it again
+    state.PauseTiming();
+    if (main.BookmarkCount != 100000 || !FolderNamed(main.xmlmain, "Flat"))
+      state.SkipWithError("the folder did not come back");
+    state.ResumeTiming();
+  }
+  qApp->removeEventFilter(&answer);
+  // The least an undo does: a copy of the folder back into the collection, one walk over the
+  // collection (the total), one row more in a list.
+  const Node flat = FolderNamed(main.xmlmain, "Flat");
+  BookmarkDocument copy;
+  copy.append_copy(flat);
+  BookmarkDocument bare;
+  bare.reset(main.xmlmain);
+  bare.document_element().remove_child(FolderNamed(bare, "Flat"));
+  bench::BareTable list(main.lviewmain->size());
+  std::vector<bench::TextRow> rows = bench::RowsOf(Root(bare));
+  bench::ReportFloor(
+      state,
+      [&] {
+        Root(bare).append_copy(copy.first_child());
+        benchmark::DoNotOptimize(bench::BareWalk(bare));
+        rows.push_back({"Flat", {}});
+        list.Show(rows);
+      },
+      [&] {
+        Root(bare).remove_child(Root(bare).last_child());
+        rows.pop_back();
+      });
+}
+BENCHMARK(BM_UndoDeleteFolderOf50000Bookmarks)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Moving 10,000 rows selected in the list into a folder of the tree, by drag and drop through
+// the model; the move is undone untimed before the next one.
+void BM_Move10000SelectedRows(benchmark::State& state) {
+  bench::CollectionShape shape;
+  shape.flatFolder = 10000;
+  WriteStoreFile(shape);
+  TWindows windows = StartMainWindow();
+  TfmMainform& main = *windows.Mainform;
+  for (auto _ : state) {
+    state.PauseTiming();
+    main.SelectFolder(FolderNamed(main.xmlmain, "Flat"));
+    main.lviewmain->selectAll();
+    main.WorkIn(TViewContext::List);
+    const QModelIndexList selected = main.lviewmain->selectionModel()->selectedRows();
+    // The first folder of the collection, far from "Flat" at its end.
+    const QModelIndex target =
+        main.TreeRows->mapFromSource(main.Model->IndexOf(Root(main.xmlmain).child("folder")));
+    state.ResumeTiming();
+    std::unique_ptr<QMimeData> dragged(main.lviewmain->model()->mimeData(selected));
+    main.TreeRows->dropMimeData(dragged.get(), Qt::MoveAction, -1, -1, target);
+    QCoreApplication::processEvents(); // both views show the change
+    state.PauseTiming();
+    if (ShownRows(main) != 1) // the parent row is all that is left
+      state.SkipWithError("the rows were not moved");
+    main.UndoStack->undo();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+  // The least a move does: the elements copied into the target and taken out of their folder,
+  // and the list shown without them.
+  BookmarkDocument pristine;
+  pristine.reset(main.xmlmain);
+  BookmarkDocument bare;
+  Node flat;
+  Node into;
+  bench::BareTable list(main.lviewmain->size());
+  bench::ReportFloor(
+      state,
+      [&] {
+        while (Node child = flat.first_child()) {
+          into.append_copy(child);
+          flat.remove_child(child);
+        }
+        list.Show({});
+      },
+      [&] {
+        bare.reset(pristine);
+        flat = FolderNamed(bare, "Flat");
+        into = Root(bare).child("folder");
+        list.Show(bench::RowsOf(flat));
+      });
+}
+BENCHMARK(BM_Move10000SelectedRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
