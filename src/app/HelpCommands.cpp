@@ -30,11 +30,12 @@ QUrl HelpFileUrl() {
 }
 
 std::string HelpPagesFolder() {
-  const std::string program = platform::Current().GetFolders().ProgramFolder();
-  for (const std::string& folder : {program + "/help", program + "/../share/quillary/help"}) {
-    if (QFileInfo::exists(Text(folder + "/index.html")))
-      return Text(QDir::cleanPath(Text(folder)));
-  }
+  const QString program = Text(platform::Current().GetFolders().ProgramFolder());
+  for (const QString& folder :
+       {program + QStringLiteral("/help"),
+        QDir::cleanPath(program + QStringLiteral("/../share/quillary/help"))})
+    if (QFileInfo::exists(folder + QStringLiteral("/index.html")))
+      return Text(folder);
   return {};
 }
 

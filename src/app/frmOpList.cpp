@@ -96,7 +96,6 @@ QFileDialog* MakeBackupDialog(QWidget* parent, const char* name, QFileDialog::Ac
 TfmOpList::TfmOpList(BookmarkDocument& collection, QWidget* parent)
     : QDialog(parent), collection_(collection) {
   setObjectName(QStringLiteral("fmOpList"));
-  setFont(QFont(QStringLiteral("Tahoma"), 8));
   setFixedSize(339, 281);
 
   rgpImport = new QGroupBox(QStringLiteral("Select bookmark sources"), this);

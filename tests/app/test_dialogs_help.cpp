@@ -37,6 +37,25 @@ private slots:
              QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/opt/quillary/bin/help.chm"))});
   }
 
+  void helpPagesAreFoundInTheBuildAndInAnInstallation() {
+    QTemporaryDir root;
+    platform::SimulatedPlatform simulated;
+    simulated.program = (root.path() + QStringLiteral("/bin")).toStdString();
+    platform::ScopedPlatform scope(simulated);
+    const auto page = [&](const QString& folder) {
+      QDir().mkpath(root.path() + folder);
+      QFile index(root.path() + folder + QStringLiteral("/index.html"));
+      QVERIFY(index.open(QIODevice::WriteOnly));
+    };
+    QCOMPARE(help::HelpPagesFolder(), std::string());
+    page(QStringLiteral("/share/quillary/help")); // installed: bin/ and share/ side by side
+    QCOMPARE(QString::fromStdString(help::HelpPagesFolder()),
+             root.path() + QStringLiteral("/share/quillary/help"));
+    page(QStringLiteral("/bin/help")); // the build: beside the program, first
+    QCOMPARE(QString::fromStdString(help::HelpPagesFolder()),
+             root.path() + QStringLiteral("/bin/help"));
+  }
+
   void helpFileIgnoresTheWorkingFolder() {
     // A help file in the working folder must not be the one opened.
     QTemporaryDir elsewhere;
