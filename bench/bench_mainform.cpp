@@ -33,41 +33,43 @@ using namespace quillary;
 
 namespace {
 
+// The name of the other turn: an edit always changes what the dialog showed.
+QString Other(const QString& shown, const QString& name) {
+  return shown == name ? name + QStringLiteral(" 2") : name;
+}
+
 // Answers every dialog the moment it shows: OK in message boxes, accept elsewhere, so a command
-// is timed with its dialog but without a person. The names typed take turns, so that every edit
-// changes something.
+// is timed with its dialog but without a person.
 class TAutoAnswer : public QObject {
 public:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::Show)
       return false;
-    const auto suffix = [this] { return (turn_++ % 2) ? QStringLiteral(" 2") : QString(); };
     if (auto* box = qobject_cast<QMessageBox*>(watched)) {
       QMetaObject::invokeMethod(
           box, [box] { box->button(QMessageBox::Ok)->click(); }, Qt::QueuedConnection);
     } else if (auto* folder = qobject_cast<TfmAddFolder*>(watched)) {
       QMetaObject::invokeMethod(
           folder,
-          [folder, suffix = suffix()] {
-            folder->edtFName->setText(QStringLiteral("Benchmark folder") + suffix);
+          [folder] {
+            folder->edtFName->setText(
+                Other(folder->edtFName->text(), QStringLiteral("Benchmark folder")));
             folder->btnOK->click();
           },
           Qt::QueuedConnection);
     } else if (auto* bookmark = qobject_cast<TfmAddBookmark*>(watched)) {
       QMetaObject::invokeMethod(
           bookmark,
-          [bookmark, suffix = suffix()] {
-            bookmark->edtName->setText(QStringLiteral("Benchmark bookmark") + suffix);
-            bookmark->edtUrl->setText(QStringLiteral("http://benchmark.example/") + suffix);
+          [bookmark] {
+            bookmark->edtName->setText(
+                Other(bookmark->edtName->text(), QStringLiteral("Benchmark bookmark")));
+            bookmark->edtUrl->setText(QStringLiteral("http://benchmark.example/"));
             bookmark->btnOK->click();
           },
           Qt::QueuedConnection);
     }
     return false;
   }
-
-private:
-  int turn_ = 0;
 };
 
 void WriteStoreFile(const bench::CollectionShape& shape) {
@@ -149,6 +151,7 @@ void BM_OpenFolderOf50000Bookmarks(benchmark::State& state) {
     if (ShownRows(main) != 50001) // the parent row and the bookmarks
       state.SkipWithError("the folder was not listed");
     main.SelectFolder(root);
+    main.ListRows->invalidate(); // the list maps the folder's rows anew, as the first time
     QCoreApplication::processEvents();
     state.ResumeTiming();
   }
