@@ -389,9 +389,12 @@ QVariant TBookmarkModel::data(const QModelIndex& index, int role) const {
       const std::optional<std::int64_t> added = GetTime(node, kAddedAttribute);
       if (role == kSortRole)
         return QVariant::fromValue<qint64>(added ? *added : std::numeric_limits<qint64>::min());
-      if (added)
-        return QLocale().toString(QDateTime::fromSecsSinceEpoch(*added).toLocalTime(),
-                                  QLocale::ShortFormat);
+      if (added) {
+        // The local date as the user writes it, and the time to the minute.
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(*added).toLocalTime();
+        return QLocale().toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+               local.time().toString(QStringLiteral("HH:mm"));
+      }
     }
     return {};
   case Qt::DecorationRole:
