@@ -257,6 +257,13 @@ private slots:
 
   void editAndRenameActOnTheFocusedView() {
     StartWithCollection();
+    // The top folder is never edited or renamed.
+    Open("bookmarks");
+    QVERIFY(!AnyModalOpens([&] {
+      Main().actEdit->trigger();
+      Main().actRename->trigger();
+    }));
+    QVERIFY(!Main().tviewmain->findChild<QLineEdit*>());
     // In the tree, Edit renames the selected folder; the list keeps showing it.
     Open("Projects");
     AnswerFolder(QStringLiteral("Plans"), true);
