@@ -181,11 +181,11 @@ TEST(AllowedDuplicates, TheMarksAreNothingAnyReaderShows) {
   BookmarkDocument collection = Parsed(kCollection);
   const std::string before = Serialise(collection);
   const int bookmarks = CountBookmarks(Root(collection).first_child());
-  const std::size_t rows = ListRowsOf(Root(collection).first_child(), true).size();
+  const std::size_t rows = ListRowsOf(Root(collection)).size();
   for (const DuplicateGroup& group : FindDuplicateBookmarks(collection, DuplicateLevel::Near))
     AllowDuplicates(collection, group);
   EXPECT_EQ(CountBookmarks(Root(collection).first_child()), bookmarks);
-  EXPECT_EQ(ListRowsOf(Root(collection).first_child(), true).size(), rows);
+  EXPECT_EQ(ListRowsOf(Root(collection)).size(), rows);
   // The merge into another document passes them over too.
   BookmarkDocument other = Parsed("<folder gid='X'/>");
   TUtil().MergeDocuments(other, collection);
