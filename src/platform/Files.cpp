@@ -87,16 +87,7 @@ std::string LastErrorText() {
 }
 
 std::string ReadWholeFile(const std::string& path) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0)
-    throw FileError(path, LastErrorText());
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0)
-    throw FileError(path, LastErrorText());
-  if (S_ISDIR(info.st_mode))
-    throw FileError(path, std::strerror(EISDIR));
-  return ReadAll(fd.get(), path, static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)),
-                 std::string().max_size());
+  return ReadRegularFile(path, kMaxWholeFileBytes);
 }
 
 std::string ReadRegularFile(const std::string& path, std::size_t maxBytes) {
@@ -105,6 +96,8 @@ std::string ReadRegularFile(const std::string& path, std::size_t maxBytes) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0)
     throw FileError(path, LastErrorText());
+  if (S_ISDIR(info.st_mode))
+    throw FileError(path, std::strerror(EISDIR));
   if (!S_ISREG(info.st_mode))
     throw FileError(path, notRegular);
   // Without blocking, in case the file was swapped for a pipe since.

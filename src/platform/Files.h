@@ -9,6 +9,12 @@
 // File access shared by every part that reads or rewrites a file. Failures raise FileError.
 namespace quillary::platform {
 
+// Every file read whole (bookmark files, store files, settings) is far smaller; a larger one is
+// refused rather than read until memory runs out.
+inline constexpr std::size_t kMaxWholeFileBytes = std::size_t{512} << 20;
+
+// The bytes of a regular file of at most kMaxWholeFileBytes, as ReadRegularFile reads it: a pipe
+// is not waited on, a device not read without end.
 std::string ReadWholeFile(const std::string& path);
 
 // The bytes of a regular file (or of one a link names) of at most maxBytes. Anything else, a

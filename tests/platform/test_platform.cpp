@@ -120,3 +120,29 @@ TEST(LivePlatform, TheRunningTestIsALiveProcessHere) {
   EXPECT_FALSE(processes.IsLiveProcess(host, 0));
   EXPECT_FALSE(processes.IsLiveProcess(host, std::numeric_limits<std::int64_t>::max()));
 }
+
+// Whatever a path names, reading it whole ends at once: a pipe is not waited on, a device not
+// read without end, and a file larger than the bound is refused before it is read.
+TEST(Files, OnlyRegularFilesOfBoundedSizeAreReadWhole) {
+  test::TempDir dir;
+  test::PipeWithWriter pipe(dir / "pipe", "from the pipe");
+  std::filesystem::create_symlink("/dev/zero", dir / "zero");
+  test::WriteFile(dir / "huge", "");
+  std::filesystem::resize_file(dir / "huge", kMaxWholeFileBytes + 1); // sparse: no disk used
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  const Case cases[] = {{dir / "pipe", "It is not a regular file."},
+                        {dir / "zero", "It is not a regular file."},
+                        {dir.Path(), "Is a directory"},
+                        {dir / "huge", "The file is larger than 536870912 bytes."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_THAT([&] { ReadWholeFile(c.path); },
+                testing::Throws<FileError>(testing::Property(&FileError::Reason, c.reason)));
+    EXPECT_THAT([&] { ReadFileChecked(c.path); },
+                testing::ThrowsMessage<Error>("Cannot open file \"" + c.path + "\". " + c.reason));
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe"));
+}
