@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "base/Text.h"
 #include "platform/Platform.h"
+#include "store/DocumentText.h"
 #include "store/DocumentWalk.h"
 
 #include <algorithm>
@@ -11,34 +12,6 @@
 #include <vector>
 
 namespace quillary {
-
-namespace {
-
-// Turns every LF that pugixml writes between nodes into CR LF. Attribute values never hold a
-// literal line break (they are written as character references), so nothing else changes.
-class CrLfWriter final : public pugi::xml_writer {
-public:
-  explicit CrLfWriter(std::string& out) : out_(out) {}
-  void write(const void* data, size_t size) override {
-    const char* begin = static_cast<const char*>(data);
-    const char* end = begin + size;
-    while (begin < end) {
-      const char* lf = static_cast<const char*>(std::memchr(begin, '\n', end - begin));
-      if (!lf) {
-        out_.append(begin, end);
-        break;
-      }
-      out_.append(begin, lf);
-      out_.append("\r\n");
-      begin = lf + 1;
-    }
-  }
-
-private:
-  std::string& out_;
-};
-
-} // namespace
 
 std::string NewGid() {
   static constexpr char digits[] = "0123456789ABCDEF";
@@ -168,19 +141,17 @@ void CheckNestingDepth(const BookmarkDocument& document, std::string_view subjec
 std::string Serialise(const BookmarkDocument& document) {
   if (!document.document_element())
     throw Error("The document has no root element.");
-  std::string out;
-  CrLfWriter writer(out);
-  // The declaration, when there is one, is a node of the document; none is added.
-  document.save(writer, "  ", pugi::format_indent | pugi::format_no_declaration,
-                pugi::encoding_utf8);
-  return out;
+  return DocumentText(document);
 }
 
 void Parse(BookmarkDocument& document, std::string_view bytes) {
   document.reset();
-  pugi::xml_parse_result result =
-      document.load_buffer(bytes.data(), bytes.size(),
-                           pugi::parse_default | pugi::parse_declaration, pugi::encoding_auto);
+  const std::optional<std::string> decoded = Utf8FromDeclaredEncoding(bytes);
+  if (decoded)
+    bytes = *decoded;
+  pugi::xml_parse_result result = document.load_buffer(
+      bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_declaration,
+      decoded ? pugi::encoding_utf8 : pugi::encoding_auto);
   if (!result) {
     document.reset();
     throw Error(std::string(result.description()) + " at offset " + std::to_string(result.offset));

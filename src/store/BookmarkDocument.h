@@ -89,12 +89,14 @@ std::size_t NestingDepth(Node node);
 void CheckNestingDepth(const BookmarkDocument& document,
                        std::string_view subject = "The collection");
 
-// The document in its stored XML text form: declaration, root on its own line, two spaces of
-// indentation per level, CR LF line ends.
+// The document in its stored XML text form: declaration (naming UTF-8, the encoding written),
+// root on its own line, two spaces of indentation per level up to kMaxIndentLevels, CR LF line
+// ends.
 std::string Serialise(const BookmarkDocument& document);
 
-// Replaces the document's content by the tree parsed from the bytes. Fails with the parser's
-// error text and leaves the document empty when the bytes are not a well-formed document.
+// Replaces the document's content by the tree parsed from the bytes, decoded as their XML
+// declaration says. Fails with the parser's error text and leaves the document empty when the
+// bytes are not a well-formed document.
 void Parse(BookmarkDocument& document, std::string_view bytes);
 
 } // namespace quillary

@@ -1,0 +1,237 @@
+#include "store/DocumentText.h"
+
+#include "base/Text.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+
+namespace quillary {
+
+namespace {
+
+// Appends what the library writes for one node, its line ends turned into CR LF.
+class CrLfWriter final : public pugi::xml_writer {
+public:
+  explicit CrLfWriter(std::string& out) : out_(out) {}
+  void write(const void* data, size_t size) override {
+    const char* begin = static_cast<const char*>(data);
+    const char* end = begin + size;
+    while (begin < end) {
+      const char* lf = static_cast<const char*>(std::memchr(begin, '\n', end - begin));
+      if (!lf) {
+        out_.append(begin, end);
+        break;
+      }
+      out_.append(begin, lf);
+      out_.append("\r\n");
+      begin = lf + 1;
+    }
+  }
+
+private:
+  std::string& out_;
+};
+
+// The characters the library escapes in attribute values: markup, the double quote and every
+// control character.
+constexpr std::array<bool, 256> MakeAttributeSpecials() {
+  std::array<bool, 256> special{};
+  for (int c = 0; c < 32; ++c)
+    special[c] = true;
+  special['&'] = special['<'] = special['"'] = true;
+  return special;
+}
+constexpr auto kAttributeSpecial = MakeAttributeSpecials();
+
+// What the library calls a node or attribute without a name.
+const char* NameOrDefault(const char* name) {
+  return name && *name ? name : ":anonymous";
+}
+
+class DocumentWriter {
+public:
+  explicit DocumentWriter(std::string& out) : out_(out), library_(out) {}
+
+  // The library's own walk (xml_node::print with format_indent), with the indentation capped.
+  void Write(const pugi::xml_document& document) {
+    enum : unsigned { kNewline = 1, kIndent = 2 };
+    unsigned flags = kIndent;
+    std::size_t depth = 0;
+    pugi::xml_node node = document.first_child();
+    while (node) {
+      const pugi::xml_node_type type = node.type();
+      if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+        // Text stays as it is; what follows it starts on the same line.
+        Library(node);
+        flags = 0;
+      } else {
+        if (flags & kNewline)
+          out_.append("\r\n");
+        if (flags & kIndent)
+          Indent(depth);
+        flags = kNewline | kIndent;
+        if (type == pugi::node_element) {
+          out_.push_back('<');
+          out_.append(NameOrDefault(node.name()));
+          Attributes(node, false);
+          if (node.first_child()) {
+            out_.push_back('>');
+            node = node.first_child();
+            ++depth;
+            continue;
+          }
+          out_.append(" />");
+        } else if (type == pugi::node_declaration) {
+          out_.append("<?").append(NameOrDefault(node.name()));
+          Attributes(node, true);
+          out_.append("?>");
+        } else {
+          Library(node);
+        }
+      }
+      for (;;) {
+        if (const pugi::xml_node next = node.next_sibling()) {
+          node = next;
+          break;
+        }
+        node = node.parent();
+        if (node.type() != pugi::node_element) {
+          node = pugi::xml_node();
+          break;
+        }
+        --depth;
+        if (flags & kNewline)
+          out_.append("\r\n");
+        if (flags & kIndent)
+          Indent(depth);
+        out_.append("</").append(NameOrDefault(node.name())).push_back('>');
+        flags = kNewline | kIndent;
+      }
+    }
+    if (flags & kNewline)
+      out_.append("\r\n");
+  }
+
+private:
+  void Indent(std::size_t depth) { out_.append(2 * std::min(depth, kMaxIndentLevels), ' '); }
+
+  void Library(pugi::xml_node node) {
+    node.print(library_, "", pugi::format_raw, pugi::encoding_utf8);
+  }
+
+  // The bytes written are UTF-8, and the declaration says so.
+  void Attributes(pugi::xml_node node, bool declaration) {
+    for (const pugi::xml_attribute attribute : node.attributes()) {
+      const char* name = NameOrDefault(attribute.name());
+      out_.push_back(' ');
+      out_.append(name).append("=\"");
+      if (declaration && std::strcmp(name, "encoding") == 0)
+        out_.append("UTF-8");
+      else
+        Escaped(attribute.value());
+      out_.push_back('"');
+    }
+  }
+
+  // As the library escapes attribute values; a control character as two decimal digits.
+  void Escaped(const char* text) {
+    const char* run = text;
+    for (const char* p = text; *p; ++p) {
+      const auto c = static_cast<unsigned char>(*p);
+      if (!kAttributeSpecial[c])
+        continue;
+      out_.append(run, p);
+      run = p + 1;
+      switch (c) {
+      case '&':
+        out_.append("&amp;");
+        break;
+      case '<':
+        out_.append("&lt;");
+        break;
+      case '"':
+        out_.append("&quot;");
+        break;
+      default:
+        out_.append("&#").push_back(static_cast<char>('0' + c / 10));
+        out_.push_back(static_cast<char>('0' + c % 10));
+        out_.push_back(';');
+      }
+    }
+    out_.append(run);
+  }
+
+  std::string& out_;
+  CrLfWriter library_;
+};
+
+// The encoding named by the XML declaration at the very start of the bytes, if any.
+std::string_view DeclaredEncoding(std::string_view bytes) {
+  if (!bytes.starts_with("<?xml"))
+    return {};
+  const std::string_view declaration = bytes.substr(0, bytes.find("?>"));
+  std::size_t at = declaration.find("encoding");
+  if (at == std::string_view::npos)
+    return {};
+  at = declaration.find_first_not_of(" \t\r\n", at + 8);
+  if (at == std::string_view::npos || declaration[at] != '=')
+    return {};
+  at = declaration.find_first_not_of(" \t\r\n", at + 1);
+  if (at == std::string_view::npos || (declaration[at] != '"' && declaration[at] != '\''))
+    return {};
+  const std::size_t end = declaration.find(declaration[at], at + 1);
+  if (end == std::string_view::npos)
+    return {};
+  return declaration.substr(at + 1, end - at - 1);
+}
+
+// Encodings the library reads by itself, from the declaration or from the bytes.
+bool LibraryDecodes(std::string_view encoding) {
+  std::string name(encoding);
+  LowerAsciiInPlace(name);
+  // A file that declares ASCII and holds other bytes holds UTF-8 far more often than not.
+  return name.empty() || name == "utf-8" || name == "utf8" || name == "iso-8859-1" ||
+         name == "latin1" || name == "us-ascii" || name == "ascii" || name.starts_with("utf-16") ||
+         name.starts_with("utf-32") || name.starts_with("ucs-");
+}
+
+} // namespace
+
+std::string DocumentText(const pugi::xml_document& document) {
+  std::string out;
+  DocumentWriter(out).Write(document);
+  return out;
+}
+
+std::optional<std::string> Utf8FromDeclaredEncoding(std::string_view bytes) {
+  const std::string encoding(DeclaredEncoding(bytes));
+  if (LibraryDecodes(encoding) || encoding.find('/') != std::string::npos)
+    return std::nullopt;
+  const iconv_t converter = ::iconv_open("UTF-8", encoding.c_str());
+  if (converter == reinterpret_cast<iconv_t>(-1))
+    return std::nullopt;
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 4);
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = bytes.size();
+  char chunk[16384];
+  while (inLeft > 0) {
+    char* next = chunk;
+    std::size_t room = sizeof chunk;
+    const std::size_t result = ::iconv(converter, &in, &inLeft, &next, &room);
+    out.append(chunk, static_cast<std::size_t>(next - chunk));
+    if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      // A byte the encoding does not map, or a sequence cut off at the end.
+      AppendUtf8(out, 0xFFFD);
+      ++in;
+      --inLeft;
+    }
+  }
+  ::iconv_close(converter);
+  return out;
+}
+
+} // namespace quillary
