@@ -1,6 +1,7 @@
 #include "exchange/db/PlistFile.h"
 
 #include "base/Error.h"
+#include "base/Text.h"
 #include "platform/LargeStack.h"
 
 #include <algorithm>
@@ -270,6 +271,50 @@ std::size_t MeasureBinary(std::string_view bytes, const std::string& subject) {
   return depth[objects.Top()];
 }
 
+// The library's iterators are allocated and freed with the C library.
+struct FreeIterator {
+  void operator()(void* iterator) const { std::free(iterator); }
+};
+
+// Text that is not UTF-8, which only a damaged file holds, is read as the program reads every
+// stray byte (RepairedUtf8): the library keeps such bytes as they are and cuts the text short at
+// the first of them when it writes the binary form. Without recursion, as everything here.
+void RepairText(plist_t root) {
+  std::vector<plist_t> pending{root};
+  while (!pending.empty()) {
+    plist_t node = pending.back();
+    pending.pop_back();
+    switch (plist_get_node_type(node)) {
+    case PLIST_ARRAY:
+      for (uint32_t i = 0, n = plist_array_get_size(node); i < n; ++i)
+        pending.push_back(plist_array_get_item(node, i));
+      break;
+    case PLIST_DICT: {
+      plist_dict_iter raw = nullptr;
+      plist_dict_new_iter(node, &raw);
+      const std::unique_ptr<void, FreeIterator> iterator(raw);
+      for (plist_t value = nullptr;; pending.push_back(value)) {
+        value = nullptr;
+        plist_dict_next_item(node, raw, nullptr, &value);
+        if (!value)
+          break;
+      }
+      break;
+    }
+    case PLIST_STRING: {
+      uint64_t length = 0;
+      const char* text = plist_get_string_ptr(node, &length);
+      const std::string_view view(text ? text : "", text ? length : 0);
+      if (!IsWellFormedUtf8(view))
+        plist_set_string_val(node, RepairedUtf8(view).c_str());
+      break;
+    }
+    default:
+      break;
+    }
+  }
+}
+
 Tree ParseBinary(std::string_view bytes, const std::string& subject) {
   if (bytes.size() > std::numeric_limits<uint32_t>::max())
     throw Error(subject + " is too large to be read.");
@@ -283,11 +328,6 @@ Tree ParseBinary(std::string_view bytes, const std::string& subject) {
 // Indentation beyond this many levels is left out: indenting every line by its depth, as the
 // library does, makes a deeply nested file grow with the square of its depth.
 constexpr std::size_t kMaxIndent = 64;
-
-// The library's iterators are allocated and freed with the C library.
-struct FreeIterator {
-  void operator()(void* iterator) const { std::free(iterator); }
-};
 
 // The XML the library writes, line for line, with CR LF line ends and indentation of at most
 // kMaxIndent tabs, written without recursion. Numbers, dates, data and identifiers are left to
@@ -445,12 +485,16 @@ Measured Measure(std::string_view bytes, const std::string& subject) {
 }
 
 Parsed Parse(std::string_view bytes, const Measured& measured, const std::string& subject) {
-  if (measured.format == Format::Binary)
-    return {ParseBinary(bytes, subject), Format::Binary};
+  if (measured.format == Format::Binary) {
+    Tree root = ParseBinary(bytes, subject);
+    RepairText(root.get());
+    return {std::move(root), Format::Binary};
+  }
   Tree root = ParseXml(bytes, subject);
   // The library would take a lone dictionary as a property list as well.
   if (measured.firstElement != "plist")
     throw Error(subject + " is not a property list: it has no plist element.");
+  RepairText(root.get());
   return {std::move(root), Format::Xml};
 }
 
@@ -470,6 +514,13 @@ std::string Serialise(plist_t root, Format format) {
   const std::unique_ptr<char, void (*)(char*)> owned(bytes, plist_to_bin_free);
   if (!bytes)
     throw Error("The property list could not be written in binary form.");
+  // The library writes some damaged trees (a key that is not UTF-8, for one) in a form it cannot
+  // read itself; such a file is not written.
+  plist_t back = nullptr;
+  plist_from_bin(bytes, size, &back);
+  if (!back)
+    throw Error("The property list could not be written in binary form.");
+  plist_free(back);
   return std::string(bytes, size);
 }
 

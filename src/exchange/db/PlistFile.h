@@ -52,7 +52,8 @@ struct Parsed {
 // The property list in the bytes, in whichever form they hold it, measured first. subject names
 // the file in the messages: "<subject> is not well-formed XML." and the like. XML is read as
 // UTF-8 whatever its declaration says, its line ends normalised as XML prescribes; a document
-// type is skipped, and one that declares entities is refused.
+// type is skipped, and one that declares entities is refused. Text that is not UTF-8 is repaired
+// as RepairedUtf8 does.
 Parsed Parse(std::string_view bytes, const Measured& measured, const std::string& subject);
 
 // Runs work, which handles trees nested up to nesting levels, on the calling thread when that
@@ -61,7 +62,8 @@ void RunWithRoomFor(std::size_t nesting, const std::function<void()>& work);
 
 // The tree in the given form. XML gets CR LF line ends and indentation of at most 64 tabs; a
 // carriage return inside a value is written as a character reference so that it reads back as
-// itself.
+// itself. The binary form is read back before it is returned: what the library cannot read
+// fails here.
 std::string Serialise(plist_t root, Format format);
 
 } // namespace quillary::plist

@@ -657,6 +657,86 @@ TEST_F(SafariTest, MalformedFilesFailClearlyAndStayByteForByte) {
       << "a temporary file was left behind";
 }
 
+// An ASCII string of the binary form, as an object.
+std::string BinaryAscii(std::string_view text) {
+  return static_cast<char>(0x50 | text.size()) + std::string(text);
+}
+
+// A binary file that only damage makes: text that is not UTF-8 where the format holds ASCII.
+// Such text reads as Windows-1252, as every stray byte does, and is written back so; a key that
+// the library could not write readably leaves the file as it was, with one clear error.
+TEST_F(SafariTest, DamagedTextInTheBinaryFormReadsAsWindows1252) {
+  const auto file = [](std::string_view extraKey) {
+    // {Children: [{Children: [], Title: <title>, <extra>: "x"}], Title: ""}
+    return BinaryPlist({"\xD2\x01\x03\x02\x04", BinaryAscii("Children"), BinaryArray({5}, 1),
+                        BinaryAscii("Title"), BinaryAscii(""), "\xD3\x01\x03\x08\x06\x07\x09",
+                        "\xA0", BinaryAscii("caf\xE9 \x80"), BinaryAscii(extraKey),
+                        BinaryAscii("x")},
+                       1);
+  };
+  test::WriteFile(path, file("Extra"));
+  EXPECT_EQ(Describe(Root(*ImportFile(path))), "{caf\xC3\xA9 \xE2\x82\xAC{}}");
+  Collection collection;
+  Node folder = collection.Folder(collection.Root(), "caf\xC3\xA9 \xE2\x82\xAC");
+  collection.Url(folder, "New", "http://new/");
+  Export(collection.Document(), path);
+  EXPECT_TRUE(test::ReadFile(path).starts_with("bplist00"));
+  EXPECT_EQ(Describe(Root(*ImportFile(path))), "{caf\xC3\xA9 \xE2\x82\xAC{New<http://new/>}}");
+
+  const std::string damagedKey = file("\x81mage");
+  test::WriteFile(path, damagedKey);
+  EXPECT_EQ(Describe(Root(*ImportFile(path))), "{caf\xC3\xA9 \xE2\x82\xAC{}}");
+  EXPECT_THAT([&] { Export(collection.Document(), path); },
+              testing::ThrowsMessage<Error>(testing::HasSubstr("could not be written")));
+  EXPECT_EQ(test::ReadFile(path), damagedKey);
+}
+
+// Hostile files that are still property lists: read, and written back, with work that follows
+// their size.
+TEST_F(SafariTest, AMillionSiblingsAndA50MegabyteLineAreReadAndWritten) {
+  std::string siblings;
+  for (int i = 0; i < 1'000'000; ++i)
+    siblings += "<dict/>";
+  const std::string line(50'000'000, 'n');
+  struct Case {
+    const char* name;
+    std::string plist;
+    std::string tree;
+  };
+  const Case cases[] = {
+      {"a million siblings", TopLevel(siblings + Leaf("A", "http://a/")), "A<http://a/>"},
+      {"a 50 MB line", TopLevel(Leaf(line, "http://a/")), line + "<http://a/>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFile(path, c.plist);
+    TSafariOjb safari;
+    safari.SourcePath = path;
+    auto document = safari.ImportBookmarks();
+    EXPECT_EQ(Describe(Root(*document)), c.tree);
+    EXPECT_LE(safari.EntriesLookedAt(), 1'000'100u);
+    safari.ExportBookmarks(*document);
+    EXPECT_LE(safari.EntriesLookedAt(), 1'000'100u);
+    EXPECT_EQ(Describe(Root(*ImportFile(path))), c.tree);
+  }
+}
+
+// A pipe or a device in place of the file fails at once, and nothing is written.
+TEST_F(SafariTest, WhatIsNotARegularFileIsRefusedAtOnce) {
+  test::PipeWithWriter pipe(dir / "pipe.plist", TopLevel(Leaf("A", "http://a/")));
+  std::filesystem::create_symlink("/dev/zero", dir / "zero.plist");
+  Collection collection;
+  collection.Url(collection.Root(), "A", "http://a/");
+  for (const std::string& file : {dir / "pipe.plist", dir / "zero.plist"}) {
+    SCOPED_TRACE(file);
+    const auto notRegular = testing::ThrowsMessage<Error>(testing::HasSubstr("not a regular file"));
+    EXPECT_THAT([&] { ImportFile(file); }, notRegular);
+    EXPECT_THAT([&] { Export(collection.Document(), file); }, notRegular);
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe.plist"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "zero.plist"));
+}
+
 // Safari itself writes the binary form; the file keeps it.
 TEST_F(SafariTest, TheRealBinarySampleImportsWholeAndStaysBinary) {
   QUILLARY_REQUIRE_SAMPLE(sample, "plist/safari-bookmarks-cli__Bookmarks.bin");
@@ -762,6 +842,23 @@ TEST_F(SafariTest, WorkGrowsWithTheFileNotFaster) {
     c.Url(folder, "again", ("http://b/" + std::to_string(i)).c_str());
   safari.ExportBookmarks(c.Document());
   EXPECT_LE(safari.EntriesLookedAt(), 4 * entries);
+}
+
+// A folder whose "Children" key comes first and thousands of lists after it, the shape that took
+// quadratic time when the key was looked at again for every list: each list is looked at a
+// bounded number of times, and the last one before the title holds the folder's entries.
+TEST_F(SafariTest, AFolderOfManyListsIsReadInOnePass) {
+  constexpr int kLists = 50000;
+  std::string folder = "<dict><key>Children</key><array/>";
+  for (int i = 0; i < kLists; ++i)
+    folder += "<key>L" + std::to_string(i) + "</key><array>" +
+              (i == kLists - 1 ? Leaf("Last", "http://last/") : "") + "</array>";
+  folder += "<key>Title</key><string>F</string></dict>";
+  test::WriteFile(path, TopLevel(folder));
+  TSafariOjb safari;
+  safari.SourcePath = path;
+  EXPECT_EQ(Describe(Root(*safari.ImportBookmarks())), "F{Last<http://last/>}");
+  EXPECT_LE(safari.EntriesLookedAt(), 3u * kLists);
 }
 
 // A line break in a name or address reads back as the one written.
