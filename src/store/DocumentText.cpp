@@ -131,17 +131,18 @@ private:
       if (declaration && std::strcmp(name, "encoding") == 0)
         out_.append("UTF-8");
       else
-        Escaped(attribute.value());
+        Escaped(attribute.value(), declaration);
       out_.push_back('"');
     }
   }
 
-  // As the library escapes attribute values; a control character as two decimal digits.
-  void Escaped(const char* text) {
+  // As the library escapes attribute values; a control character as two decimal digits. In a
+  // declaration, whose end is the first "?>", ">" too, which the library leaves as it is.
+  void Escaped(const char* text, bool declaration) {
     const char* run = text;
     for (const char* p = text; *p; ++p) {
       const auto c = static_cast<unsigned char>(*p);
-      if (!kAttributeSpecial[c])
+      if (!kAttributeSpecial[c] && !(declaration && c == '>'))
         continue;
       out_.append(run, p);
       run = p + 1;
@@ -154,6 +155,9 @@ private:
         break;
       case '"':
         out_.append("&quot;");
+        break;
+      case '>':
+        out_.append("&gt;");
         break;
       default:
         out_.append("&#").push_back(static_cast<char>('0' + c / 10));
@@ -168,24 +172,30 @@ private:
   CrLfWriter library_;
 };
 
-// The encoding named by the XML declaration at the very start of the bytes, if any.
+// The "encoding" attribute of the XML declaration at the very start of the bytes, if any.
 std::string_view DeclaredEncoding(std::string_view bytes) {
-  if (!bytes.starts_with("<?xml"))
+  constexpr std::string_view kSpace = " \t\r\n";
+  if (!bytes.starts_with("<?xml") || bytes.size() < 6 || kSpace.find(bytes[5]) == kSpace.npos)
     return {};
-  const std::string_view declaration = bytes.substr(0, bytes.find("?>"));
-  std::size_t at = declaration.find("encoding");
-  if (at == std::string_view::npos)
-    return {};
-  at = declaration.find_first_not_of(" \t\r\n", at + 8);
-  if (at == std::string_view::npos || declaration[at] != '=')
-    return {};
-  at = declaration.find_first_not_of(" \t\r\n", at + 1);
-  if (at == std::string_view::npos || (declaration[at] != '"' && declaration[at] != '\''))
-    return {};
-  const std::size_t end = declaration.find(declaration[at], at + 1);
-  if (end == std::string_view::npos)
-    return {};
-  return declaration.substr(at + 1, end - at - 1);
+  std::string_view rest = bytes.substr(5, bytes.find("?>") - 5);
+  for (;;) {
+    const std::size_t name = rest.find_first_not_of(kSpace);
+    if (name == rest.npos)
+      return {};
+    const std::size_t nameEnd = rest.find_first_of("= \t\r\n", name);
+    const std::size_t equals = rest.find_first_not_of(kSpace, nameEnd);
+    if (equals == rest.npos || rest[equals] != '=')
+      return {};
+    const std::size_t quote = rest.find_first_not_of(kSpace, equals + 1);
+    if (quote == rest.npos || (rest[quote] != '"' && rest[quote] != '\''))
+      return {};
+    const std::size_t end = rest.find(rest[quote], quote + 1);
+    if (end == rest.npos)
+      return {};
+    if (rest.substr(name, nameEnd - name) == "encoding")
+      return rest.substr(quote + 1, end - quote - 1);
+    rest.remove_prefix(end + 1);
+  }
 }
 
 // Encodings the library reads by itself, from the declaration or from the bytes.

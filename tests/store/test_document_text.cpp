@@ -82,4 +82,24 @@ TEST(DocumentText, IndentationStopsAtTheCapAndTheTreeStaysTheSame) {
   EXPECT_EQ(Tree(back), Tree(document));
 }
 
+// Declarations the library reads but would not write back readably, or that only look as if
+// they named an encoding: each reads back as itself.
+TEST(DocumentText, EveryDeclarationReadsBackAsItself) {
+  const char* shapes[] = {
+      "<?xml version=\"1.0\" standalone=\"a&#63;&#62;b\"?><folder name=\"\xE2\x82\xAC\"/>",
+      "<?xml version=\"1.0\" versionencoding=\"windows-1252\"?><folder name=\"\xE2\x82\xAC\"/>",
+  };
+  for (const char* shape : shapes) {
+    SCOPED_TRACE(shape);
+    BookmarkDocument document;
+    Parse(document, shape);
+    EXPECT_EQ(GetAttribute(Root(document), "name"), "\xE2\x82\xAC");
+    const std::string text = DocumentText(document);
+    BookmarkDocument back;
+    ASSERT_NO_THROW(Parse(back, text)) << text;
+    EXPECT_EQ(Tree(back), Tree(document));
+    EXPECT_EQ(DocumentText(back), text);
+  }
+}
+
 } // namespace
