@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 
 #include "base/Error.h"
+#include "cli/TreeJson.h"
 #include "coordinator/untEI.h"
 #include "platform/BrowserProbe.h"
 #include "platform/Files.h"
@@ -50,38 +51,6 @@ int BookmarksIn(Node root) {
   return CountBookmarks(root.first_child());
 }
 
-Json FolderJson(Node folder) {
-  Json object{{"name", AttributeText(folder, "name")},
-              {"gid", AttributeText(folder, "gid")},
-              {"children", Json::array()}};
-  return object;
-}
-
-Json TreeJson(Node root) {
-  struct Builder {
-    Json top;
-    std::vector<Json*> children; // the open folders' lists, innermost last
-    void EnterFolder(Node folder, std::size_t depth) {
-      if (depth == 0)
-        return;
-      children.back()->push_back(FolderJson(folder));
-      children.push_back(&children.back()->back()["children"]);
-    }
-    void LeaveFolder(Node, std::size_t depth) {
-      if (depth > 0)
-        children.pop_back();
-    }
-    void Bookmark(Node bookmark, std::size_t) {
-      children.back()->push_back({{"name", AttributeText(bookmark, "name")},
-                                  {"url", AttributeText(bookmark, "url")},
-                                  {"gid", AttributeText(bookmark, "gid")}});
-    }
-  } builder{FolderJson(root), {}};
-  builder.children.push_back(&builder.top["children"]);
-  WalkTree(root, builder);
-  return std::move(builder.top);
-}
-
 void PrintTree(Node root, std::ostream& out) {
   WalkFoldersAndBookmarks(root, [&](Node node, std::size_t depth) {
     out << std::string(2 * depth, ' ') << AttributeText(node, "name");
@@ -100,7 +69,11 @@ void List(const Options& options, std::ostream& out) {
   BookmarkDocument collection = LoadCollection(MakeTei(options));
   Node root = Root(collection);
   if (options.json) {
-    out << (root ? Dump(TreeJson(root)) : std::string("null")) << '\n';
+    if (root)
+      WriteTreeJson(root, out);
+    else
+      out << "null";
+    out << '\n';
     return;
   }
   if (root)

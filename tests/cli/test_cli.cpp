@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
@@ -132,6 +133,39 @@ TEST_F(Cli, ImportBackupThenListAsTreeAndJson) {
                           "\"https://cafe.example/?a=1&b=2\",\n      \"gid\": \"C\""),
             std::string::npos)
       << json.out;
+}
+
+// nlohmann::json's own layout with every line's indentation cut at 64 levels.
+std::string LibraryJsonCappedAt64(const std::string& text) {
+  const std::string pretty = nlohmann::ordered_json::parse(text).dump(2) + "\n";
+  std::string capped;
+  for (std::size_t at = 0; at < pretty.size();) {
+    const std::size_t end = pretty.find('\n', at) + 1;
+    const std::string_view line(pretty.data() + at, end - at);
+    const std::size_t indent = line.find_first_not_of(' ');
+    capped.append(std::min<std::size_t>(indent, 128), ' ').append(line.substr(indent));
+    at = end;
+  }
+  return capped;
+}
+
+// The JSON tree is laid out as the JSON library lays it out, except that a deep collection's
+// lines stop moving right after 64 levels instead of growing with the square of its depth.
+TEST_F(Cli, ListAsJsonIsLaidOutAsTheLibraryDoesUpTo64Levels) {
+  std::string deep = "<folder name='bookmarks' gid='R'>";
+  for (int i = 0; i < 300; ++i)
+    deep += "<folder name='f" + std::to_string(i) + "' gid='g'><url name='u' url='x' gid='h'/>";
+  for (int i = 0; i <= 300; ++i)
+    deep += "</folder>";
+  for (const std::string& xml : {std::string(kBackup), deep}) {
+    Result imported =
+        Run("--store '" + (dir / "s.qlf") + "' import backup='" + Backup("in.qlf", xml) + "'");
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    Result json = Run("--store '" + (dir / "s.qlf") + "' list --json");
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.out, LibraryJsonCappedAt64(json.out));
+    std::filesystem::remove(dir / "s.qlf");
+  }
 }
 
 TEST_F(Cli, ImportTwiceAddsNothingAndExportWritesABackup) {
