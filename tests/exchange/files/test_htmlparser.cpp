@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -158,6 +159,51 @@ TEST(HtmlTokenizer, AnyInputGivesOrderedItemsInsideTheBuffer) {
       ASSERT_LE(span.Start + span.Length, end);
       previousEnd = span.Start + span.Length;
     }
+  }
+}
+
+// Hostile sizes: a 50 MB line of text, a 50 MB attribute, the same cut short by a quote that
+// never closes, and a million sibling tags each give what small inputs give, in one pass.
+TEST(HtmlTokenizer, HugeInputsGiveTheItemsOfSmallOnes) {
+  const std::string huge(50'000'000, 'x');
+  std::string siblings = "<body>";
+  for (int i = 0; i < 1'000'000; ++i)
+    siblings += "<b>";
+  struct Case {
+    const char* name;
+    std::string input;
+    std::size_t items;
+    std::size_t longest; // bytes of the longest text or attribute value
+    std::size_t reports;
+  };
+  const Case cases[] = {
+      {"a 50 MB line", "<body>" + huge + "</body>", 3, huge.size(), 0},
+      {"a 50 MB attribute", "<body><a title='" + huge + "'>t</a></body>", 5, huge.size(), 0},
+      {"a quote that never closes", "<body><a title='" + huge + ">t</a></body>", 1, 0, 1},
+      {"a million siblings", siblings, 1'000'001, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    THTMLParser parser;
+    std::size_t reports = 0;
+    parser.OnError = [&](const std::string&, const std::string&) { ++reports; };
+    parser.Source = c.input;
+    parser.Parse();
+    EXPECT_EQ(parser.Items.size(), c.items);
+    std::size_t longest = 0;
+    for (const THTMLEntry& entry : parser.Items)
+      std::visit(
+          [&](const auto& item) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(item)>, THTMLTag>) {
+              for (const THTMLParam& param : item.Params)
+                longest = std::max(longest, param.Value.View().size());
+            } else {
+              longest = std::max(longest, item.View().size());
+            }
+          },
+          entry);
+    EXPECT_EQ(longest, c.longest);
+    EXPECT_EQ(reports, c.reports);
   }
 }
 

@@ -69,7 +69,10 @@ TEST(FavoritesImport, NoDirectoryGivesTheRootOnly) {
   test::TempDir dir;
   test::WriteFile(dir / "file", "x");
   test::MakeDirs(dir / "empty");
-  for (const std::string& path : {std::string(), dir / "missing", dir / "file", dir / "empty"}) {
+  test::PipeWithWriter pipe(dir / "pipe", "x");
+  fs::create_symlink("/dev/zero", dir / "zero");
+  for (const std::string& path :
+       {std::string(), dir / "missing", dir / "file", dir / "empty", dir / "pipe", dir / "zero"}) {
     SCOPED_TRACE(path);
     auto document = Import(path);
     ASSERT_TRUE(Root(*document));
@@ -129,6 +132,7 @@ TEST(FavoritesImport, OnlyRegularFilesAreRead) {
   test::PipeWithWriter pipe(dir / "pipe.url", "[InternetShortcut]\r\nURL=from the pipe\r\n");
   fs::create_symlink("/dev/zero", dir / "zero.url");
   fs::create_symlink("missing.url", dir / "dangling.url");
+  fs::create_symlink("loop.url", dir / "loop.url");
   test::WriteFile(dir / "large.url",
                   "[InternetShortcut]\r\nURL=large\r\n" + std::string(1 << 20, ';'));
   Shortcut(dir / "real.url", "r");
