@@ -36,15 +36,17 @@ private:
 };
 
 // The characters the library escapes in attribute values: markup, the double quote and every
-// control character.
-constexpr std::array<bool, 256> MakeAttributeSpecials() {
+// control character, the terminating zero among them; in a declaration ">" as well.
+constexpr std::array<bool, 256> MakeAttributeSpecials(bool declaration) {
   std::array<bool, 256> special{};
   for (int c = 0; c < 32; ++c)
     special[c] = true;
   special['&'] = special['<'] = special['"'] = true;
+  special['>'] = declaration;
   return special;
 }
-constexpr auto kAttributeSpecial = MakeAttributeSpecials();
+constexpr auto kAttributeSpecial = MakeAttributeSpecials(false);
+constexpr auto kDeclarationSpecial = MakeAttributeSpecials(true);
 
 // What the library calls a node or attribute without a name.
 const char* NameOrDefault(const char* name) {
@@ -139,14 +141,17 @@ private:
   // As the library escapes attribute values; a control character as two decimal digits. In a
   // declaration, whose end is the first "?>", ">" too, which the library leaves as it is.
   void Escaped(const char* text, bool declaration) {
-    const char* run = text;
-    for (const char* p = text; *p; ++p) {
-      const auto c = static_cast<unsigned char>(*p);
-      if (!kAttributeSpecial[c] && !(declaration && c == '>'))
-        continue;
+    const auto& special = declaration ? kDeclarationSpecial : kAttributeSpecial;
+    for (const char* p = text;;) {
+      // The terminating zero is special too, so one test per byte finds both.
+      const char* run = p;
+      while (!special[static_cast<unsigned char>(*p)])
+        ++p;
       out_.append(run, p);
-      run = p + 1;
+      const auto c = static_cast<unsigned char>(*p++);
       switch (c) {
+      case 0:
+        return;
       case '&':
         out_.append("&amp;");
         break;
@@ -165,7 +170,6 @@ private:
         out_.push_back(';');
       }
     }
-    out_.append(run);
   }
 
   std::string& out_;
