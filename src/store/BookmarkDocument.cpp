@@ -146,12 +146,11 @@ std::string Serialise(const BookmarkDocument& document) {
 
 void Parse(BookmarkDocument& document, std::string_view bytes) {
   document.reset();
-  const std::optional<std::string> decoded = Utf8FromDeclaredEncoding(bytes);
-  if (decoded)
-    bytes = *decoded;
+  const XmlInput input = ReadableXml(bytes);
+  if (input.decoded)
+    bytes = *input.decoded;
   pugi::xml_parse_result result = document.load_buffer(
-      bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_declaration,
-      decoded ? pugi::encoding_utf8 : pugi::encoding_auto);
+      bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_declaration, input.encoding);
   if (!result) {
     document.reset();
     throw Error(std::string(result.description()) + " at offset " + std::to_string(result.offset));

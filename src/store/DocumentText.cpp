@@ -202,27 +202,32 @@ std::string_view DeclaredEncoding(std::string_view bytes) {
   }
 }
 
-// Encodings the library reads by itself, from the declaration or from the bytes.
-bool LibraryDecodes(std::string_view encoding) {
-  std::string name(encoding);
-  LowerAsciiInPlace(name);
-  // A file that declares ASCII and holds other bytes holds UTF-8 far more often than not.
-  return name.empty() || name == "utf-8" || name == "utf8" || name == "iso-8859-1" ||
-         name == "latin1" || name == "us-ascii" || name == "ascii" || name.starts_with("utf-16") ||
-         name.starts_with("utf-32") || name.starts_with("ucs-");
+// UTF-16 or UTF-32, by a byte order mark or by the zero bytes around the first "<": the library
+// tells these apart by the bytes alone.
+bool WideOrMarked(std::string_view bytes) {
+  if (bytes.starts_with("\xFE\xFF") || bytes.starts_with("\xFF\xFE"))
+    return true;
+  const std::string_view head = bytes.substr(0, 4);
+  return head.find('\0') != std::string_view::npos;
 }
 
-} // namespace
-
-std::string DocumentText(const pugi::xml_document& document) {
-  std::string out;
-  DocumentWriter(out).Write(document);
-  return out;
+bool NamesLatin1(const std::string& name) {
+  return name == "iso-8859-1" || name == "latin1";
 }
 
-std::optional<std::string> Utf8FromDeclaredEncoding(std::string_view bytes) {
-  const std::string encoding(DeclaredEncoding(bytes));
-  if (LibraryDecodes(encoding) || encoding.find('/') != std::string::npos)
+// Encodings whose 8-bit bytes are UTF-8 to the library. A file that declares ASCII and holds
+// other bytes holds UTF-8 far more often than not; one that declares UTF-16 or UTF-32 in 8-bit
+// bytes was written in UTF-8 under a wrong declaration.
+bool ReadsAsUtf8(const std::string& name) {
+  return name.empty() || name == "utf-8" || name == "utf8" || name == "us-ascii" ||
+         name == "ascii" || name.starts_with("utf-16") || name.starts_with("utf-32") ||
+         name.starts_with("ucs-");
+}
+
+// The bytes decoded from the encoding into UTF-8; none when the system does not know it. A byte
+// the encoding does not map becomes U+FFFD.
+std::optional<std::string> Decoded(std::string_view bytes, const std::string& encoding) {
+  if (encoding.find('/') != std::string::npos) // a conversion option, not a name
     return std::nullopt;
   const iconv_t converter = ::iconv_open("UTF-8", encoding.c_str());
   if (converter == reinterpret_cast<iconv_t>(-1))
@@ -246,6 +251,29 @@ std::optional<std::string> Utf8FromDeclaredEncoding(std::string_view bytes) {
   }
   ::iconv_close(converter);
   return out;
+}
+
+} // namespace
+
+std::string DocumentText(const pugi::xml_document& document) {
+  std::string out;
+  DocumentWriter(out).Write(document);
+  return out;
+}
+
+XmlInput ReadableXml(std::string_view bytes) {
+  if (WideOrMarked(bytes))
+    return {pugi::encoding_auto, std::nullopt};
+  // A UTF-8 byte order mark outweighs any declaration.
+  if (bytes.starts_with("\xEF\xBB\xBF"))
+    return {pugi::encoding_utf8, std::nullopt};
+  std::string name(DeclaredEncoding(bytes));
+  LowerAsciiInPlace(name);
+  if (NamesLatin1(name))
+    return {pugi::encoding_latin1, std::nullopt};
+  if (ReadsAsUtf8(name))
+    return {pugi::encoding_utf8, std::nullopt};
+  return {pugi::encoding_utf8, Decoded(bytes, std::string(DeclaredEncoding(bytes)))};
 }
 
 } // namespace quillary

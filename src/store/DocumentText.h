@@ -20,10 +20,16 @@ inline constexpr std::size_t kMaxIndentLevels = 64;
 // from the text is the same.
 std::string DocumentText(const pugi::xml_document& document);
 
-// The bytes in UTF-8 when their XML declaration names an 8-bit encoding that the XML library
-// does not decode itself (such as "windows-1252"), so that a file written in its declared
-// encoding reads right; none when the bytes need no such decoding or the system does not know
-// the encoding. A byte the encoding cannot map becomes U+FFFD.
-std::optional<std::string> Utf8FromDeclaredEncoding(std::string_view bytes);
+// How the XML library is to read the bytes. UTF-16 and UTF-32 it tells by their byte order mark
+// or their zero bytes, and a UTF-8 byte order mark means UTF-8. Otherwise the declaration's
+// "encoding" attribute decides (the library's own look at the declaration would also take an
+// attribute whose name merely ends so): Latin-1 and UTF-8 the library reads; bytes in another
+// 8-bit encoding the system knows (such as "windows-1252") come decoded into UTF-8, a byte the
+// encoding cannot map as U+FFFD; anything else is read as UTF-8.
+struct XmlInput {
+  pugi::xml_encoding encoding;
+  std::optional<std::string> decoded; // the bytes to read instead, in UTF-8
+};
+XmlInput ReadableXml(std::string_view bytes);
 
 } // namespace quillary

@@ -88,6 +88,7 @@ TEST(DocumentText, EveryDeclarationReadsBackAsItself) {
   const char* shapes[] = {
       "<?xml version=\"1.0\" standalone=\"a&#63;&#62;b\"?><folder name=\"\xE2\x82\xAC\"/>",
       "<?xml version=\"1.0\" versionencoding=\"windows-1252\"?><folder name=\"\xE2\x82\xAC\"/>",
+      "<?xml version=\"1.0\" asciiencoding=\"ISO-8859-1\"?><folder name=\"\xE2\x82\xAC\"/>",
   };
   for (const char* shape : shapes) {
     SCOPED_TRACE(shape);
