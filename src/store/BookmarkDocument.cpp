@@ -80,7 +80,13 @@ void SetAttribute(Node node, const char* name, std::string_view value) {
   pugi::xml_attribute attribute = node.attribute(name);
   if (!attribute)
     attribute = node.append_attribute(name);
-  attribute.set_value(value.data(), value.size());
+  if (value.find('\0') == std::string_view::npos) {
+    attribute.set_value(value.data(), value.size());
+    return;
+  }
+  std::string text(value);
+  std::erase(text, '\0');
+  attribute.set_value(text.data(), text.size());
 }
 
 std::optional<std::int64_t> GetTime(Node node, const char* name) {

@@ -51,7 +51,9 @@ bool IsExactBookmark(Node node);
 std::string GetAttribute(Node node, const char* name);
 const char* AttributeText(Node node, const char* name);
 
-// Creates or replaces an attribute; a new attribute goes after the existing ones.
+// Creates or replaces an attribute; a new attribute goes after the existing ones. A value cannot
+// hold a zero byte: one in the text is left out, rather than the text ending there, so that
+// what a reader trimmed stays trimmed.
 void SetAttribute(Node node, const char* name, std::string_view value);
 
 // What a browser knew about a folder or bookmark beyond its name, address and gid. Each is

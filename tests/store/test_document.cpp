@@ -66,6 +66,9 @@ TEST(BookmarkDocument, AttributesAppendAndReplace) {
     names.push_back(attribute.name());
   EXPECT_EQ(names, (std::vector<std::string>{"name", "url", "gid"}));
   EXPECT_EQ(GetAttribute(url, "name"), "b");
+  // A zero byte cannot be held; the rest of the text stays.
+  SetAttribute(url, "name", std::string_view("tab\t\0 end\0", 10));
+  EXPECT_EQ(GetAttribute(url, "name"), "tab\t end");
 }
 
 TEST(BookmarkDocument, TimesReadBackAndAnythingElseReadsAsNone) {
