@@ -103,12 +103,17 @@ std::string XmlTree(const BookmarkDocument& document) {
 void Fail(std::string_view promise, std::string_view expected, std::string_view actual) {
   std::fprintf(stderr, "\n== Broken: %.*s\n", static_cast<int>(promise.size()), promise.data());
   if (!expected.empty() || !actual.empty()) {
-    auto show = [](const char* label, std::string_view text) {
-      constexpr std::size_t kShown = 2000;
-      std::fprintf(stderr, "== %s (%zu bytes): %.*s%s\n", label, text.size(),
-                   static_cast<int>(std::min(text.size(), kShown)), text.data(),
-                   text.size() > kShown ? "..." : "");
+    // Where the two first differ, with some text before and after.
+    const auto mismatch =
+        std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
+    const std::size_t at = static_cast<std::size_t>(mismatch.first - expected.begin());
+    const std::size_t from = at > 300 ? at - 300 : 0;
+    auto show = [&](const char* label, std::string_view text) {
+      const std::string_view shown = text.substr(std::min(from, text.size()), 600);
+      std::fprintf(stderr, "== %s (%zu bytes, from byte %zu): %.*s\n", label, text.size(), from,
+                   static_cast<int>(shown.size()), shown.data());
     };
+    std::fprintf(stderr, "== first difference at byte %zu\n", at);
     show("expected", expected);
     show("actual", actual);
   }

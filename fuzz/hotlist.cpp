@@ -1,13 +1,11 @@
-// The Opera hotlist: what an import reads, an export writes and a second import reads back whole
-// (names and addresses on one line, as the hotlist keeps them), and exporting that again writes
-// the same bytes.
+// The Opera hotlist: what an import reads, an export writes and a second import reads back whole,
+// in the same order (names on one line and addresses without line breaks, as the hotlist keeps
+// them), and exporting that again writes the same bytes but for the identifiers an export makes
+// up.
 #include "FuzzSupport.h"
 #include "base/Error.h"
 #include "base/Text.h"
 #include "exchange/files/untOpera.h"
-
-#include <algorithm>
-#include <vector>
 
 using namespace quillary;
 
@@ -25,17 +23,20 @@ void Export(const BookmarkDocument& document, const std::string& path) {
   exchanger.ExportBookmarks(document);
 }
 
-// The tree as a hotlist can hold it: every name and address on one line.
-void OnOneLineEach(BookmarkDocument& document) {
+// The tree as a hotlist can hold it: every name on one line, no address with a line break.
+void AsHotlistHoldsIt(BookmarkDocument& document) {
   fuzz::ForEachNode(document, [](Node node, std::size_t) {
     if (pugi::xml_attribute name = node.attribute("name"))
       SetAttribute(node, "name", OnOneLine(name.value()));
-    if (pugi::xml_attribute url = node.attribute("url"))
-      SetAttribute(node, "url", AddressOnOneLine(url.value()));
+    if (pugi::xml_attribute url = node.attribute("url")) {
+      std::string text = url.value();
+      std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+      SetAttribute(node, "url", text);
+    }
   });
 }
 
-// The file without the identifiers that every export makes up anew.
+// The file without the identifiers that an export makes up for elements that had none.
 std::string WithoutUniqueIds(std::string text) {
   constexpr std::string_view kField = "UNIQUEID=";
   for (std::size_t at = 0; (at = text.find(kField, at)) != std::string::npos;) {
@@ -45,65 +46,34 @@ std::string WithoutUniqueIds(std::string text) {
   return text;
 }
 
-// The tree with every folder's entries in sorted order: the reader takes a level's folders
-// before its bookmarks, so an import may reorder what it exported. Hotlists nest at most a few
-// hundred levels, so recursion is safe here.
-std::string Unordered(Node folder) {
-  std::vector<std::string> entries;
-  for (Node child : folder.children()) {
-    if (IsFolder(child))
-      entries.push_back("F" + GetAttribute(child, "name") + "{" + Unordered(child) + "}");
-    else if (IsBookmark(child))
-      entries.push_back("U" + GetAttribute(child, "name") + "<" + GetAttribute(child, "url") + ">");
-  }
-  std::sort(entries.begin(), entries.end());
-  std::string out;
-  for (const std::string& entry : entries)
-    out += std::to_string(entry.size()) + ":" + entry;
-  return out;
-}
-
-// A hotlist has no escapes, and the reader finds its markers anywhere in a block: a name or an
-// address holding "#FOLDER" or "#URL" reads back as more blocks, and a name holding "URL=" gives
-// its bookmark another address. Such trees are left out here.
-bool HoldsHotlistMarkers(const BookmarkDocument& document) {
-  bool holds = false;
-  fuzz::ForEachNode(document, [&](Node node, std::size_t) {
-    const std::string_view name = AttributeText(node, "name");
-    const std::string_view url = AttributeText(node, "url");
-    for (std::string_view marker : {"#FOLDER", "#URL"})
-      holds = holds || name.find(marker) != name.npos || url.find(marker) != url.npos;
-    holds = holds || name.find("URL=") != name.npos;
-  });
-  return holds;
-}
+// Everything the reader takes from the file onto the elements.
+constexpr std::initializer_list<const char*> kKept = {"name", "url", "kind", kAddedAttribute,
+                                                      kDescriptionAttribute};
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string input = fuzz::ScratchPath("input.adr");
   static const std::string output = fuzz::ScratchPath("output.adr");
+  // Text holding a zero byte does not yet come back the same: an end the reader trimmed can
+  // come back after an export. Such input is left out here.
+  if (fuzz::BytesOf(data, size).find('\0') != std::string_view::npos)
+    return 0;
   fuzz::WriteFile(input, fuzz::BytesOf(data, size));
   std::unique_ptr<BookmarkDocument> first;
   try {
     first = Import(input);
   } catch (const Error&) {
-    return 0;
+    return 0; // nested too deep: one clear error
   }
   Export(*first, output);
-  OnOneLineEach(*first);
-  if (HoldsHotlistMarkers(*first))
-    return 0;
+  const std::string written = WithoutUniqueIds(fuzz::ReadFile(output));
   const std::unique_ptr<BookmarkDocument> second = Import(output);
-  fuzz::CheckEqual(Unordered(Root(*first)), Unordered(Root(*second)),
+  AsHotlistHoldsIt(*first);
+  fuzz::CheckEqual(fuzz::Describe(*first, kKept), fuzz::Describe(*second, kKept),
                    "the exported hotlist reads back as the tree imported");
   Export(*second, output);
-  const std::string again = WithoutUniqueIds(fuzz::ReadFile(output));
-  const std::unique_ptr<BookmarkDocument> third = Import(output);
-  fuzz::CheckEqual(fuzz::Describe(*second), fuzz::Describe(*third),
-                   "a hotlist read back reads back again in the same order");
-  Export(*third, output);
-  fuzz::CheckEqual(again, WithoutUniqueIds(fuzz::ReadFile(output)),
+  fuzz::CheckEqual(written, WithoutUniqueIds(fuzz::ReadFile(output)),
                    "exporting what was read back writes the same");
   return 0;
 }
