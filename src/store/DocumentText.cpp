@@ -1,12 +1,11 @@
 #include "store/DocumentText.h"
 
 #include "base/Text.h"
+#include "platform/Charsets.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
-#include <iconv.h>
 
 namespace quillary {
 
@@ -224,35 +223,6 @@ bool ReadsAsUtf8(const std::string& name) {
          name.starts_with("ucs-");
 }
 
-// The bytes decoded from the encoding into UTF-8; none when the system does not know it. A byte
-// the encoding does not map becomes U+FFFD.
-std::optional<std::string> Decoded(std::string_view bytes, const std::string& encoding) {
-  if (encoding.find('/') != std::string::npos) // a conversion option, not a name
-    return std::nullopt;
-  const iconv_t converter = ::iconv_open("UTF-8", encoding.c_str());
-  if (converter == reinterpret_cast<iconv_t>(-1))
-    return std::nullopt;
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 4);
-  char* in = const_cast<char*>(bytes.data());
-  std::size_t inLeft = bytes.size();
-  char chunk[16384];
-  while (inLeft > 0) {
-    char* next = chunk;
-    std::size_t room = sizeof chunk;
-    const std::size_t result = ::iconv(converter, &in, &inLeft, &next, &room);
-    out.append(chunk, static_cast<std::size_t>(next - chunk));
-    if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
-      // A byte the encoding does not map, or a sequence cut off at the end.
-      AppendUtf8(out, 0xFFFD);
-      ++in;
-      --inLeft;
-    }
-  }
-  ::iconv_close(converter);
-  return out;
-}
-
 } // namespace
 
 std::string DocumentText(const pugi::xml_document& document) {
@@ -273,7 +243,11 @@ XmlInput ReadableXml(std::string_view bytes) {
     return {pugi::encoding_latin1, std::nullopt};
   if (ReadsAsUtf8(name))
     return {pugi::encoding_utf8, std::nullopt};
-  return {pugi::encoding_utf8, Decoded(bytes, std::string(DeclaredEncoding(bytes)))};
+  // A name with a "/" would be a conversion option to the system, not an encoding.
+  const std::string declared(DeclaredEncoding(bytes));
+  if (declared.find('/') != std::string::npos)
+    return {pugi::encoding_utf8, std::nullopt};
+  return {pugi::encoding_utf8, platform::DecodeToUtf8(bytes, declared)};
 }
 
 } // namespace quillary

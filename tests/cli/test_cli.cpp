@@ -158,13 +158,12 @@ TEST_F(Cli, ListAsJsonIsLaidOutAsTheLibraryDoesUpTo64Levels) {
   for (int i = 0; i <= 300; ++i)
     deep += "</folder>";
   for (const std::string& xml : {std::string(kBackup), deep}) {
-    Result imported =
-        Run("--store '" + (dir / "s.qlf") + "' import backup='" + Backup("in.qlf", xml) + "'");
+    Result imported = Run("import backup='" + Backup("in.qlf", xml) + "'");
     ASSERT_EQ(imported.status, 0) << imported.err;
-    Result json = Run("--store '" + (dir / "s.qlf") + "' list --json");
+    Result json = Run("list --json");
     ASSERT_EQ(json.status, 0) << json.err;
     EXPECT_EQ(json.out, LibraryJsonCappedAt64(json.out));
-    std::filesystem::remove(dir / "s.qlf");
+    std::filesystem::remove(test::FsPath(Store()));
   }
 }
 

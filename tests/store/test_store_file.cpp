@@ -135,6 +135,8 @@ TEST(StoreFileFormat, HostileFilesReadOrFailClearly) {
   }
 }
 
+// Named pipes and devices are POSIX's.
+#ifndef _WIN32
 // A pipe, a device or a folder in place of the file fails at once and leaves the document as it
 // was.
 TEST(StoreFileFormat, WhatIsNotARegularFileIsNotRead) {
@@ -150,5 +152,6 @@ TEST(StoreFileFormat, WhatIsNotARegularFileIsNotRead) {
     EXPECT_EQ(GetAttribute(Root(document), "name"), "kept");
   }
 }
+#endif
 
 } // namespace

@@ -721,6 +721,8 @@ TEST_F(SafariTest, AMillionSiblingsAndA50MegabyteLineAreReadAndWritten) {
   }
 }
 
+// Named pipes and devices are POSIX's.
+#ifndef _WIN32
 // A pipe or a device in place of the file fails at once, and nothing is written.
 TEST_F(SafariTest, WhatIsNotARegularFileIsRefusedAtOnce) {
   test::PipeWithWriter pipe(dir / "pipe.plist", TopLevel(Leaf("A", "http://a/")));
@@ -736,6 +738,7 @@ TEST_F(SafariTest, WhatIsNotARegularFileIsRefusedAtOnce) {
   EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe.plist"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "zero.plist"));
 }
+#endif
 
 // Safari itself writes the binary form; the file keeps it.
 TEST_F(SafariTest, TheRealBinarySampleImportsWholeAndStaysBinary) {

@@ -69,10 +69,7 @@ TEST(FavoritesImport, NoDirectoryGivesTheRootOnly) {
   test::TempDir dir;
   test::WriteFile(dir / "file", "x");
   test::MakeDirs(dir / "empty");
-  test::PipeWithWriter pipe(dir / "pipe", "x");
-  fs::create_symlink("/dev/zero", dir / "zero");
-  for (const std::string& path :
-       {std::string(), dir / "missing", dir / "file", dir / "empty", dir / "pipe", dir / "zero"}) {
+  for (const std::string& path : {std::string(), dir / "missing", dir / "file", dir / "empty"}) {
     SCOPED_TRACE(path);
     auto document = Import(path);
     ASSERT_TRUE(Root(*document));
@@ -137,6 +134,9 @@ TEST(FavoritesImport, OnlyRegularFilesAreRead) {
                   "[InternetShortcut]\r\nURL=large\r\n" + std::string(1 << 20, ';'));
   Shortcut(dir / "real.url", "r");
   EXPECT_EQ(Outline(Root(*Import(dir.Path()))), "real<r>");
+  // The same in place of the Favorites folder itself: the root alone.
+  for (const char* name : {"pipe.url", "zero.url"})
+    EXPECT_EQ(Outline(Root(*Import(dir / name))), "") << name;
 }
 #endif
 
