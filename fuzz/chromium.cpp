@@ -54,10 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& entry : Paths(*read))
     if (!after.contains(entry))
       fuzz::Fail("the export keeps everything the file held", entry, "(missing)");
-  // An extra root whose name is not UTF-8 is added again at every export for now, so a file
-  // that is not UTF-8 is not held to this.
-  if (IsWellFormedUtf8(bytes))
-    fuzz::CheckEqual(once, chromium::WriteBookmarks(once, *read, "Chromium", kNow),
-                     "a second export adds nothing");
+  fuzz::CheckEqual(once, chromium::WriteBookmarks(once, *read, "Chromium", kNow),
+                   "a second export adds nothing");
   return 0;
 }

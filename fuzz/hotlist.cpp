@@ -55,10 +55,6 @@ constexpr std::initializer_list<const char*> kKept = {"name", "url", "kind", kAd
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string input = fuzz::ScratchPath("input.adr");
   static const std::string output = fuzz::ScratchPath("output.adr");
-  // Text holding a zero byte does not yet come back the same: an end the reader trimmed can
-  // come back after an export. Such input is left out here.
-  if (fuzz::BytesOf(data, size).find('\0') != std::string_view::npos)
-    return 0;
   fuzz::WriteFile(input, fuzz::BytesOf(data, size));
   std::unique_ptr<BookmarkDocument> first;
   try {

@@ -121,6 +121,14 @@ bool IsWellFormedUtf8(std::string_view bytes) {
   return true;
 }
 
+void ReplaceZeroBytes(std::string& text) {
+  static constexpr std::string_view replacement = "\xEF\xBF\xBD";
+  for (std::size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at)) {
+    text.replace(at, 1, replacement);
+    at += replacement.size();
+  }
+}
+
 std::string RepairedUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);

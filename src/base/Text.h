@@ -34,6 +34,11 @@ bool IsWellFormedUtf8(std::string_view bytes);
 // everything written from it is UTF-8.
 std::string RepairedUtf8(std::string_view bytes);
 
+// Every zero byte of the text replaced by U+FFFD, as browsers read a zero byte in a page: kept
+// as it is, it would end the text wherever it is handed on as a C string, so that what was read
+// and what is written later would differ.
+void ReplaceZeroBytes(std::string& text);
+
 // For line-based files: every line break (CR LF, CR or LF) of a name becomes one blank, and an
 // address loses its tabs and line breaks, as browsers drop them from addresses anyway.
 std::string OnOneLine(std::string_view name);

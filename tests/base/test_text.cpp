@@ -52,3 +52,14 @@ TEST(Text, LineBreaksLeaveNamesAndAddressesForLineBasedFiles) {
   EXPECT_EQ(AddressOnOneLine("http://x/\r\n?a=\t1\n"), "http://x/?a=1");
   EXPECT_EQ(OnOneLine("plain"), "plain");
 }
+
+TEST(Text, ZeroBytesBecomeReplacementCharacters) {
+  std::string text("\0a\0\0b\0", 6);
+  ReplaceZeroBytes(text);
+  EXPECT_EQ(text, "\xEF\xBF\xBD"
+                  "a\xEF\xBF\xBD\xEF\xBF\xBD"
+                  "b\xEF\xBF\xBD");
+  std::string plain = "plain";
+  ReplaceZeroBytes(plain);
+  EXPECT_EQ(plain, "plain");
+}

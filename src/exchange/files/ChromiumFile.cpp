@@ -695,10 +695,11 @@ private:
     if (created)
       for (int child = file_.nodes[target].first; child >= 0; child = file_.nodes[child].next) {
         const FileNode& node = file_.nodes[child];
+        // Both sides are compared as UTF-8, as the collection's text is written.
         if (node.IsFolder())
-          found->second.folders.try_emplace(node.name, child);
+          found->second.folders.try_emplace(Utf8(node.name), child);
         else if (node.IsUrl())
-          found->second.urls.insert(Form(node.url));
+          found->second.urls.insert(Form(Utf8(node.url)));
       }
     return found->second;
   }
@@ -770,7 +771,7 @@ private:
 
   int FolderFor(Node folder, int target) {
     Index& index = IndexOf(target);
-    const std::string_view name = AttributeText(folder, "name");
+    const std::string_view name = Utf8(AttributeText(folder, "name"));
     if (auto found = index.folders.find(name); found != index.folders.end())
       return found->second;
     const int created = AddNode(folder, target, true);

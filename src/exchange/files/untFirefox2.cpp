@@ -35,6 +35,7 @@ constexpr std::string_view kFormat = "netscape";
 std::string ImportText(std::string bytes) {
   if (!IsWellFormedUtf8(bytes))
     bytes = html::DecodeLegacyText(bytes);
+  ReplaceZeroBytes(bytes);
   std::string text;
   text.reserve(bytes.size() + 13);
   text += "<body>";

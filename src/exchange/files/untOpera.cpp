@@ -213,6 +213,7 @@ std::unique_ptr<BookmarkDocument> TOperaOjb::ImportBookmarks() {
   // Windows-1252 characters instead of giving nothing at all.
   if (!IsWellFormedUtf8(bytes))
     bytes = RepairedUtf8(bytes);
+  ReplaceZeroBytes(bytes);
   try {
     ReadLevel(bytes, Root(*document));
   } catch (const NestingError&) {
