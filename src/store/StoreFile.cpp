@@ -39,7 +39,7 @@ bool SecondLine(std::string_view text, std::string_view& line) {
 
 } // namespace
 
-void WriteStoreFile(const BookmarkDocument& document, const std::string& path) {
+std::string StoreFileBytes(const BookmarkDocument& document) {
   std::string xml = Serialise(document);
   if (size_t zero = xml.find('\0'); zero != std::string::npos)
     xml.resize(zero);
@@ -51,17 +51,25 @@ void WriteStoreFile(const BookmarkDocument& document, const std::string& path) {
   file.append(Base64Encode(xml));
   xml = {};
   file.append("\r\n");
-  platform::WriteFileChecked(path, file);
+  return file;
 }
 
-void ReadStoreFile(BookmarkDocument& document, const std::string& source) {
-  std::string text;
-  text = platform::ReadFileChecked(source);
+void WriteStoreFile(const BookmarkDocument& document, const std::string& path) {
+  platform::WriteFileChecked(path, StoreFileBytes(document));
+}
+
+namespace {
+
+// Parses the decoded payload into the document; text, when given, is freed before parsing, so
+// that a large file's bytes and its document are not held at the same time.
+void ParsePayload(BookmarkDocument& document, std::string_view bytes, const std::string& source,
+                  std::string* text) {
   std::string_view payload;
-  if (!SecondLine(text, payload))
+  if (!SecondLine(bytes, payload))
     throw Error("The file \"" + source + "\" is not a Quillary bookmark file.");
   std::string xml = Base64Decode(payload);
-  text = {};
+  if (text)
+    *text = {};
   Parse(document, xml);
   try {
     CheckNestingDepth(document);
@@ -69,6 +77,17 @@ void ReadStoreFile(BookmarkDocument& document, const std::string& source) {
     document.reset();
     throw;
   }
+}
+
+} // namespace
+
+void ReadStoreFile(BookmarkDocument& document, const std::string& source) {
+  std::string text = platform::ReadFileChecked(source);
+  ParsePayload(document, text, source, &text);
+}
+
+void ParseStoreFile(BookmarkDocument& document, std::string_view bytes, const std::string& source) {
+  ParsePayload(document, bytes, source, nullptr);
 }
 
 } // namespace quillary

@@ -41,14 +41,18 @@ TUtil::FolderIndex& TUtil::IndexOf(Node target) {
   return index;
 }
 
-void TUtil::MergeDocuments(BookmarkDocument& destination, const BookmarkDocument& source) {
+MergeCounts TUtil::MergeDocuments(BookmarkDocument& destination, const BookmarkDocument& source) {
   Node destinationRoot = Root(destination);
   Node sourceRoot = Root(source);
   if (!destinationRoot || !sourceRoot)
     throw Error("A bookmark document without a root cannot be merged.");
   CheckNestingDepth(source, "The bookmarks to merge");
   // The source root itself is not matched: its name and gid are dropped.
+  const MergeCounts before = counts_;
   MergeChildren(destinationRoot, sourceRoot.first_child());
+  return {counts_.addedBookmarks - before.addedBookmarks,
+          counts_.addedFolders - before.addedFolders,
+          counts_.presentBookmarks - before.presentBookmarks};
 }
 
 void TUtil::MergeChildren(Node target, Node first) {
@@ -76,20 +80,24 @@ Node TUtil::FindOrAddFolder(Node target, Node sourceFolder) {
   SetAttribute(folder, "gid", AttributeText(sourceFolder, "gid"));
   CopyCarriedAttributes(sourceFolder, folder);
   index.folders.emplace(AttributeText(folder, "name"), folder);
+  ++counts_.addedFolders;
   return folder;
 }
 
 void TUtil::FindOrAddUrl(Node target, Node sourceBookmark) {
   const char* url = AttributeText(sourceBookmark, "url");
   FolderIndex& index = IndexOf(target);
-  if (index.urls.contains(url))
+  if (index.urls.contains(url)) {
+    ++counts_.presentBookmarks;
     return;
+  }
   Node bookmark = AppendElement(target, "url");
   SetAttribute(bookmark, "name", AttributeText(sourceBookmark, "name"));
   SetAttribute(bookmark, "url", url);
   SetAttribute(bookmark, "gid", AttributeText(sourceBookmark, "gid"));
   CopyCarriedAttributes(sourceBookmark, bookmark);
   index.urls.insert(AttributeText(bookmark, "url"));
+  ++counts_.addedBookmarks;
 }
 
 } // namespace quillary

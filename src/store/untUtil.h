@@ -14,6 +14,13 @@ namespace quillary {
 // keeps its own. One object serves one run or one merge;
 // nothing else may change the destination while it is in use, because it keeps an index of
 // what each destination folder holds.
+// What one merge added to the destination, and what of the source it found there already.
+struct MergeCounts {
+  int addedBookmarks = 0;
+  int addedFolders = 0;
+  int presentBookmarks = 0;
+};
+
 class TUtil {
 public:
   TUtil();
@@ -22,8 +29,8 @@ public:
   TUtil& operator=(const TUtil&) = delete;
 
   // Merges the children of the source root into the destination root. Both documents must have
-  // a root; the source is not changed.
-  void MergeDocuments(BookmarkDocument& destination, const BookmarkDocument& source);
+  // a root; the source is not changed. Returns what this merge added and found.
+  MergeCounts MergeDocuments(BookmarkDocument& destination, const BookmarkDocument& source);
 
   // Merges a run of sibling source nodes, from first on, into the target folder.
   void MergeChildren(Node target, Node first);
@@ -40,6 +47,7 @@ private:
 
   struct Indexes;
   std::unique_ptr<Indexes> indexes_;
+  MergeCounts counts_; // since the object was made
 };
 
 } // namespace quillary

@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
             "name='Old' gid='G'><url name='n' url='u' gid='1'/></folder></folder>"}),
     [](const testing::TestParamInfo<MergeCase>& info) { return info.param.name; });
 
-TEST(Merge, TwiceGivesTheSameAsOnceAndLeavesTheSourceAlone) {
+TEST(Merge, TwiceGivesTheSameAsOnceCountsWhatItAddedAndLeavesTheSourceAlone) {
   const char* source =
       "<folder><folder name='A' gid='1'><url name='n' url='u' gid='2'/>"
       "<folder name='B' gid='3'/></folder><url name='m' url='v' gid='4'/></folder>";
@@ -162,9 +162,14 @@ TEST(Merge, TwiceGivesTheSameAsOnceAndLeavesTheSourceAlone) {
   Parse(into, "<folder gid='R'><url url='v'/></folder>");
   Parse(from, source);
   TUtil util;
-  util.MergeDocuments(into, from);
+  const MergeCounts first = util.MergeDocuments(into, from);
+  EXPECT_EQ(first.addedBookmarks, 1); // "v" was there already
+  EXPECT_EQ(first.addedFolders, 2);
+  EXPECT_EQ(first.presentBookmarks, 1);
   const std::string once = Serialise(into);
-  util.MergeDocuments(into, from);
+  const MergeCounts second = util.MergeDocuments(into, from);
+  EXPECT_EQ(second.addedBookmarks + second.addedFolders, 0);
+  EXPECT_EQ(second.presentBookmarks, 2);
   EXPECT_EQ(Serialise(into), once);
   TUtil().MergeDocuments(into, from);
   EXPECT_EQ(Serialise(into), once);
