@@ -2,6 +2,8 @@
 
 #include "base/Error.h"
 #include "coordinator/ExchangerRegistry.h"
+#include "coordinator/ExportBackups.h"
+#include "coordinator/StoreSession.h"
 #include "platform/Files.h"
 #include "platform/Platform.h"
 #include "settings/untConfig.h"
@@ -27,13 +29,21 @@ TEI::TEI(const std::string& settingsPath, std::string storePath, const Exchanger
     PathOf(kind) = config.GetBrowserPath(kind);
 }
 
+std::string TEI::DataFolder() const {
+  return platform::Current().GetFolders().LocalAppDataFolder() + platform::kPathSeparator +
+         "Quillary";
+}
+
 std::string TEI::GetStorePath() const {
   if (!storePath_.empty())
     return storePath_;
-  const std::string folder =
-      platform::Current().GetFolders().LocalAppDataFolder() + platform::kPathSeparator + "Quillary";
+  const std::string folder = DataFolder();
   platform::CreateFolders(folder);
   return folder + platform::kPathSeparator + "pwbookmarks.qlf";
+}
+
+std::string TEI::GetBackupsFolder() const {
+  return DataFolder() + platform::kPathSeparator + "backups";
 }
 
 void TEI::WriteBookmarkFile(const BookmarkDocument& document, const std::string& path) const {
@@ -44,9 +54,13 @@ void TEI::ReadBookmarkFile(BookmarkDocument& document, const std::string& path) 
   ReadStoreFile(document, path.empty() ? GetStorePath() : path);
 }
 
-void TEI::SaveStore(const BookmarkDocument& collection) const {
+bool TEI::LoadStore(BookmarkDocument& collection) const {
+  return StoreSession::Of(GetStorePath()).Load(collection);
+}
+
+void TEI::SaveStore(BookmarkDocument& collection) const {
   if (Root(collection))
-    WriteBookmarkFile(collection, GetStorePath());
+    StoreSession::Of(GetStorePath()).Save(collection);
 }
 
 std::string& TEI::PathOf(SourceKind kind) {
@@ -96,8 +110,8 @@ std::vector<RunSource> TEI::SourcesOf(const std::vector<SourceKind>& kinds) cons
   return sources;
 }
 
-void TEI::Import(const std::vector<SourceKind>& kinds, BookmarkDocument& collection) {
-  ImportSources(SourcesOf(kinds), collection);
+ImportReport TEI::Import(const std::vector<SourceKind>& kinds, BookmarkDocument& collection) {
+  return ImportSources(SourcesOf(kinds), collection);
 }
 
 void TEI::Export(const std::vector<SourceKind>& kinds, const BookmarkDocument& collection,
@@ -137,25 +151,35 @@ int TEI::Convert(const RunSource& input, const RunSource& output) const {
   return CountBookmarks(Root(*document).first_child());
 }
 
-void TEI::ImportSources(const std::vector<RunSource>& sources, BookmarkDocument& collection) {
+ImportReport TEI::ImportSources(const std::vector<RunSource>& sources,
+                                BookmarkDocument& collection) {
+  StoreSession& store = StoreSession::Of(GetStorePath());
   TUtil util;
   // Without a store file the collection is still empty and is set up here; a collection that
   // already has a root makes this fail before anything is merged.
   if (!platform::FileExists(GetStorePath()))
     SetUpBookmarkDocument(collection, "UTF-8", NewGid());
+  // Taken before the run, kept only when the run changes something.
+  const std::string before = Root(collection) ? store.BytesOf(collection) : std::string();
+  ImportReport report;
   for (const RunSource& source : sources) {
     std::unique_ptr<BookmarkDocument> imported;
     try {
       imported = Read(source);
-    } catch (const Error&) {
-      // A places database locked by the running browser costs only that source.
+    } catch (const Error& error) {
+      // A places database locked by the running browser, or damaged, costs only that source.
       if (source.kind != SourceKind::Firefox3)
-        throw;
+        throw SourceFailure(source, error.what());
+      report.sources.push_back({source, {}, error.what()});
+      continue;
     }
     if (imported)
-      util.MergeDocuments(collection, *imported);
+      report.sources.push_back({source, util.MergeDocuments(collection, *imported), {}});
   }
-  SaveStore(collection);
+  report.totalBookmarks = Root(collection) ? CountBookmarks(Root(collection).first_child()) : 0;
+  if (Root(collection))
+    store.Save(collection, report.Changed() && !before.empty() ? &before : nullptr);
+  return report;
 }
 
 void TEI::ExportSources(const std::vector<RunSource>& sources, const BookmarkDocument& collection,
@@ -163,6 +187,8 @@ void TEI::ExportSources(const std::vector<RunSource>& sources, const BookmarkDoc
   // Exporting a collection that was never loaded would replace a browser's bookmarks by nothing.
   if (!Root(collection))
     throw Error("There is no collection to export yet.");
+  ExportBackups backups{BackupFolder(GetBackupsFolder())};
+  backups.Prepare(sources);
   for (const RunSource& source : sources) {
     auto exchanger = [&] { return ExchangerOf(source); };
     switch (source.kind) {

@@ -2,6 +2,8 @@
 
 #include "base/SourceKind.h"
 #include "coordinator/ExchangerRegistry.h"
+#include "coordinator/ImportReport.h"
+#include "coordinator/RunSource.h"
 #include "store/BookmarkDocument.h"
 #include "store/StoreFile.h"
 
@@ -10,12 +12,6 @@
 #include <vector>
 
 namespace quillary {
-
-// One source or target of a run with its own location.
-struct RunSource {
-  SourceKind kind;
-  std::string path;
-};
 
 // The exchange coordinator: the store and backup files, and the import and export runs that move
 // bookmarks between the collection and the browsers. One object serves one use.
@@ -44,6 +40,10 @@ public:
   // The store file's full path; makes sure its folder exists.
   std::string GetStorePath() const;
 
+  // Where copies of browser files are kept before an export changes them:
+  // <data folder>/backups.
+  std::string GetBackupsFolder() const;
+
   // Writes the document (which must have a root) as a store or backup file, atomically.
   void WriteBookmarkFile(const BookmarkDocument& document, const std::string& path) const;
 
@@ -53,19 +53,32 @@ public:
   // error.
   void ReadBookmarkFile(BookmarkDocument& document, const std::string& path) const;
 
+  // Loads the store file into the collection through this process's session of it (see
+  // StoreSession), so that later saves know what the collection was loaded from; false, with
+  // the collection untouched, when there is no store file.
+  bool LoadStore(BookmarkDocument& collection) const;
+
   // Writes the store file when the collection has a root; otherwise leaves any existing store
-  // file exactly as it is.
-  void SaveStore(const BookmarkDocument& collection) const;
+  // file exactly as it is. Goes through the store's session: a store file that another writer
+  // changed since the collection was loaded is merged with it three ways first, and the
+  // collection then holds the merged result.
+  void SaveStore(BookmarkDocument& collection) const;
 
   // Merges every listed source into the collection, in list order, then saves the collection.
-  void Import(const std::vector<SourceKind>& kinds, BookmarkDocument& collection);
+  // A places database that cannot be read costs only that source and is reported; any other
+  // source that fails ends the run with a SourceFailure and nothing saved. A run that added
+  // something keeps the collection as it was before as an undo state.
+  ImportReport Import(const std::vector<SourceKind>& kinds, BookmarkDocument& collection);
 
-  // Writes the collection into every listed target, in list order.
+  // Writes the collection into every listed target, in list order. Before the first target
+  // changes, keeps a copy of every browser file the run may change in GetBackupsFolder(); a copy
+  // that cannot be made fails the run before anything is touched, and the copy of a target the
+  // run left as it was is dropped again.
   void Export(const std::vector<SourceKind>& kinds, const BookmarkDocument& collection, bool merge);
 
   // The same two runs over sources that carry their own locations, so that one kind may be
   // listed several times with different files (the command-line tool's KIND=PATH arguments).
-  void ImportSources(const std::vector<RunSource>& sources, BookmarkDocument& collection);
+  ImportReport ImportSources(const std::vector<RunSource>& sources, BookmarkDocument& collection);
   void ExportSources(const std::vector<RunSource>& sources, const BookmarkDocument& collection,
                      bool merge);
 
@@ -80,6 +93,8 @@ public:
   std::string& PathOf(SourceKind kind);
 
 private:
+  std::string DataFolder() const;
+
   // The kinds with the locations this object holds for them.
   std::vector<RunSource> SourcesOf(const std::vector<SourceKind>& kinds) const;
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -132,20 +133,56 @@ TEST_F(Coordinator, ImportMergesInListOrderRepeatsAndPassesOverUnknownKinds) {
   EXPECT_EQ(Urls(StoredCollection()), Urls(collection));
 }
 
-TEST_F(Coordinator, FailedPlacesImportIsAbsorbed) {
+TEST_F(Coordinator, TheReportSaysWhatEachSourceAddedAndFoundThere) {
+  browsers.content["opera"] = "<folder><folder name='N' gid='X'><url url='ns-url'/>"
+                              "<url url='op-url'/></folder><url url='ie-url'/></folder>";
+  BookmarkDocument collection;
+  const ImportReport report = MakeTei().Import(
+      {SourceKind::Netscape, SourceKind::InternetExplorer, SourceKind::Opera, kUnknownKind},
+      collection);
+  ASSERT_EQ(report.sources.size(), 3u);
+  const std::pair<SourceKind, std::array<int, 3>> expected[] = {
+      {SourceKind::Netscape, {1, 1, 0}},
+      {SourceKind::InternetExplorer, {1, 0, 0}},
+      {SourceKind::Opera, {1, 0, 2}}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const SourceReport& source = report.sources[i];
+    EXPECT_EQ(source.source.kind, expected[i].first);
+    EXPECT_EQ(source.source.path, SettingsKeyOf(expected[i].first));
+    EXPECT_EQ((std::array<int, 3>{source.counts.addedBookmarks, source.counts.addedFolders,
+                                  source.counts.presentBookmarks}),
+              expected[i].second);
+    EXPECT_FALSE(source.Failed());
+  }
+  EXPECT_EQ(report.totalBookmarks, 3);
+  EXPECT_TRUE(report.Changed());
+}
+
+TEST_F(Coordinator, FailedPlacesImportIsAbsorbedAndReported) {
   browsers.failing.insert("firefox3");
   BookmarkDocument collection;
-  MakeTei().Import({SourceKind::Firefox3, SourceKind::InternetExplorer}, collection);
+  const ImportReport report =
+      MakeTei().Import({SourceKind::Firefox3, SourceKind::InternetExplorer}, collection);
   EXPECT_EQ(Urls(StoredCollection()), (std::vector<std::string>{"ie-url"}));
+  ASSERT_EQ(report.sources.size(), 2u);
+  EXPECT_EQ(report.sources[0].source.kind, SourceKind::Firefox3);
+  EXPECT_EQ(report.sources[0].failure, "cannot read firefox3");
+  EXPECT_TRUE(report.AnyFailed());
+  EXPECT_FALSE(report.sources[1].Failed());
 }
 
 TEST_F(Coordinator, OtherFailureEndsTheRunWithTheMergedPartUnsaved) {
   browsers.failing.insert("netscape");
   BookmarkDocument collection;
-  EXPECT_THROW(
-      MakeTei().Import({SourceKind::InternetExplorer, SourceKind::Netscape, SourceKind::Firefox3},
-                       collection),
-      Error);
+  try {
+    MakeTei().Import({SourceKind::InternetExplorer, SourceKind::Netscape, SourceKind::Firefox3},
+                     collection);
+    ADD_FAILURE() << "the run went on";
+  } catch (const SourceFailure& failure) {
+    EXPECT_STREQ(failure.what(), "cannot read netscape");
+    EXPECT_EQ(failure.Source().kind, SourceKind::Netscape);
+    EXPECT_EQ(failure.Source().path, "netscape");
+  }
   EXPECT_EQ(Urls(collection), (std::vector<std::string>{"ie-url"}));
   EXPECT_FALSE(std::filesystem::exists(StorePath()));
   EXPECT_EQ(browsers.log.back(), "import netscape");

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "coordinator/BackupFolder.h"
+#include "store/BookmarkDocument.h"
+#include "store/ThreeWayMerge.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillary {
+
+// Copies kept beside the store file, in its backups folder.
+inline constexpr std::size_t kStoreBackupsKept = 15; // one a day
+inline constexpr std::size_t kUndoStatesKept = 20;   // one per import run that changed something
+
+// The store file as one process loaded it, so that its saves lose nothing another writer (a
+// second window, the command-line tool, a sync tool) put there in the meantime. It remembers
+// the file it read or wrote last (size, time and the hash of its bytes). A save that finds the
+// file changed since merges three ways by gid, with what was loaded as the base: what the other
+// writer added stays, what this process deleted stays deleted, and an element both changed
+// takes this process's version. Loads and saves hold a lock file beside the store
+// ("<store>.lock") while they read, merge and write, and every write replaces the file whole,
+// so the store is always either the old or the new one.
+//
+// Before a save changes the store it keeps the previous version in the backups folder beside
+// it (store-<time>-<name>), one a day, the newest kStoreBackupsKept. An import run that changed
+// the collection also keeps the collection as it was before the run there (undo-<time>-<name>),
+// the newest kUndoStatesKept, which Undo puts back.
+class StoreSession {
+public:
+  explicit StoreSession(std::string storePath, Clock clock = SystemClock());
+
+  // This process's session for the store file at the path, made on first use. Both front ends
+  // load and save their collection through it.
+  static StoreSession& Of(const std::string& storePath);
+
+  const std::string& StorePath() const { return path_; }
+  std::string LockPath() const { return path_ + ".lock"; }
+  // The backups folder beside the store file; for the store in the data folder this is
+  // <data folder>/backups.
+  BackupFolder Backups() const;
+
+  // How long a save or an undo waits for another writer's lock.
+  std::chrono::milliseconds lockTimeout{30000};
+
+  // Replaces the collection by the store file's tree when there is a store file, and remembers
+  // it as the base of the next save; true then. Without a store file the collection is left
+  // alone and the next save knows there was none. A file that cannot be read fails as
+  // ReadStoreFile does.
+  bool Load(BookmarkDocument& collection);
+
+  // The store-file bytes of the collection: the bytes last loaded or saved while it still holds
+  // just what they hold, else its serialisation. The collection must have a root.
+  std::string BytesOf(const BookmarkDocument& collection) const;
+
+  struct SaveResult {
+    bool written = false; // false when the file already held exactly the collection
+    bool merged = false;  // the file had changed, and the collection now holds both versions
+    ThreeWayCounts fromOthers;
+  };
+
+  // Writes the collection (which must have a root) to the store file, merging first when the
+  // file changed since it was last loaded or saved here: the collection becomes the merged
+  // result. A file this session never loaded or saved is simply replaced, and a changed file
+  // that cannot be read is kept as a store backup before it is replaced. With undoState (the
+  // collection as it was before an import run, as store-file bytes), keeps that as an undo state
+  // first. Fails without touching the store when the lock, a backup or the write fails.
+  SaveResult Save(BookmarkDocument& collection, const std::string* undoState = nullptr);
+
+  // Keeps the bytes as the newest undo state and drops the oldest beyond kUndoStatesKept.
+  BackupFolder::Copy KeepUndoState(std::string_view state) const;
+
+  // The undo states of this store, oldest first.
+  std::vector<BackupFolder::Copy> UndoStates() const;
+
+  struct UndoResult {
+    std::string stamp;    // when the undone run started, YYYYMMDD-HHMMSS
+    int bookmarks = 0;    // in the collection now
+    std::size_t left = 0; // undo states still there
+  };
+
+  // Puts the store back as it was before the last import run that changed it, from its newest
+  // undo state, which is then used up, so that a further Undo goes back one more run. Fails
+  // when there is none, and refuses a damaged one, leaving the store as it is.
+  UndoResult Undo();
+
+private:
+  void Remember(std::string bytes, std::uint64_t content);
+  std::optional<std::string> ReadStore() const;
+  void KeepStoreBackup(std::string_view previous, bool evenIfOneToday) const;
+
+  std::string path_;
+  Clock clock_;
+  // What this session last read or wrote; known_ is false until it has done either.
+  bool known_ = false;
+  bool existed_ = false;
+  std::string bytes_;
+  std::uint64_t bytesHash_ = 0;
+  std::uint64_t contentHash_ = 0; // ContentHash of the collection those bytes hold
+};
+
+} // namespace quillary
