@@ -1,6 +1,8 @@
 #include "cli/CliOptions.h"
 
+#include <algorithm>
 #include <array>
+#include <map>
 
 namespace quillary::cli {
 
@@ -25,6 +27,19 @@ constexpr std::array<NamedKind, 13> kKindNames = {{{SourceKind::InternetExplorer
                                                    {SourceKind::Brave, "brave"},
                                                    {SourceKind::Vivaldi, "vivaldi"}}};
 
+// The command option that switches something on, or null.
+bool* SwitchOf(Options& options, std::string_view argument) {
+  if (argument == "--json")
+    return &options.json;
+  if (argument == "--merge")
+    return &options.merge;
+  if (argument == "--whole-word")
+    return &options.wholeWord;
+  if (argument == "--match-case")
+    return &options.matchCase;
+  return nullptr;
+}
+
 } // namespace
 
 const char* const kUsage =
@@ -32,12 +47,15 @@ const char* const kUsage =
     "\n"
     "Commands:\n"
     "  list [--json]                       the collection as an indented tree, or as JSON\n"
-    "  import KIND[=PATH] ...              an import run over the listed sources, then save\n"
+    "  import KIND[=PATH] ... [--json]     an import run over the listed sources, then save;\n"
+    "                                      says what each source added\n"
     "  export KIND[=PATH] ... [--merge]    an export run into the listed targets\n"
     "  convert KIND=IN KIND=OUT            read IN with one exchanger, write OUT with another;\n"
     "                                      the collection is not touched\n"
     "  find TEXT [--target all|name|url] [--whole-word] [--match-case] [--json]\n"
     "  detect                              run browser detection, print the locations found\n"
+    "  undo                                put the collection back as it was before the last\n"
+    "                                      import run; again for the run before\n"
     "\n"
     "KIND: ie firefox2 firefox3 opera safari netscape seamonkey chrome chromium edge brave\n"
     "      vivaldi backup\n"
@@ -83,17 +101,13 @@ Options ParseOptions(int argc, char** argv) {
       options.store = value(i, argument);
     else if (argument == "--settings")
       options.settings = value(i, argument);
-    else if (argument == "--json")
-      options.json = true;
-    else if (argument == "--merge")
-      options.merge = true;
-    else if (argument == "--whole-word")
-      options.wholeWord = true;
-    else if (argument == "--match-case")
-      options.matchCase = true;
-    else if (argument == "--target")
+    else if (bool* on = SwitchOf(options, argument)) {
+      *on = true;
+      options.flags.push_back(argument);
+    } else if (argument == "--target") {
       options.target = value(i, argument);
-    else if (argument == "--")
+      options.flags.push_back(argument);
+    } else if (argument == "--")
       for (++i; i < argc; ++i)
         options.arguments.push_back(argv[i]);
     else if (argument.size() > 1 && argument[0] == '-')
@@ -104,6 +118,23 @@ Options ParseOptions(int argc, char** argv) {
       options.arguments.push_back(argument);
   }
   return options;
+}
+
+void CheckFlags(const Options& options) {
+  static const std::map<std::string, std::vector<std::string>, std::less<>> taken = {
+      {"list", {"--json"}},
+      {"import", {"--json"}},
+      {"export", {"--merge"}},
+      {"convert", {}},
+      {"find", {"--target", "--whole-word", "--match-case", "--json"}},
+      {"detect", {}},
+      {"undo", {}}};
+  const auto command = taken.find(options.command);
+  if (command == taken.end())
+    return; // an unknown command is reported as such
+  for (const std::string& flag : options.flags)
+    if (std::find(command->second.begin(), command->second.end(), flag) == command->second.end())
+      throw UsageError(options.command + " does not take " + flag);
 }
 
 } // namespace quillary::cli

@@ -26,6 +26,7 @@ struct Options {
   std::string settings; // --settings FILE
   std::string command;
   std::vector<std::string> arguments; // the command's own, flags removed
+  std::vector<std::string> flags;     // the command's options given, as written ("--json")
   bool json = false;
   bool merge = false;
   bool wholeWord = false;
@@ -36,6 +37,8 @@ struct Options {
 };
 
 Options ParseOptions(int argc, char** argv);
+// Fails with UsageError when a flag was given that the command does not take.
+void CheckFlags(const Options& options);
 Source ParseSource(const std::string& argument);
 std::string_view KindName(SourceKind kind);
 

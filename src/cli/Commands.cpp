@@ -2,6 +2,8 @@
 
 #include "base/Error.h"
 #include "cli/TreeJson.h"
+#include "coordinator/BackupFolder.h"
+#include "coordinator/StoreSession.h"
 #include "coordinator/untEI.h"
 #include "platform/BrowserProbe.h"
 #include "platform/Files.h"
@@ -80,12 +82,80 @@ void List(const Options& options, std::ostream& out) {
     PrintTree(root, out);
 }
 
-void Import(const Options& options, std::ostream& out) {
+// Errors are one line on standard error.
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r')
+      c = ' ';
+  return text;
+}
+
+std::string Counted(int count, const char* one, const char* many) {
+  return std::to_string(count) + ' ' + (count == 1 ? one : many);
+}
+
+std::string SourceName(const RunSource& source) {
+  return std::string(KindName(source.kind)) + ' ' + source.path;
+}
+
+void PrintReport(const ImportReport& report, bool json, std::ostream& out) {
+  if (json) {
+    Json sources = Json::array();
+    for (const SourceReport& source : report.sources) {
+      if (source.Failed())
+        continue;
+      sources.push_back({{"kind", KindName(source.source.kind)},
+                         {"path", source.source.path},
+                         {"added_bookmarks", source.counts.addedBookmarks},
+                         {"added_folders", source.counts.addedFolders},
+                         {"present_bookmarks", source.counts.presentBookmarks}});
+    }
+    const Json top{{"sources", std::move(sources)}, {"total_bookmarks", report.totalBookmarks}};
+    out << top.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    return;
+  }
+  for (const SourceReport& source : report.sources) {
+    if (source.Failed())
+      continue;
+    out << SourceName(source.source) << ": "
+        << Counted(source.counts.addedBookmarks, "bookmark", "bookmarks") << " and "
+        << Counted(source.counts.addedFolders, "folder", "folders") << " added, "
+        << Counted(source.counts.presentBookmarks, "bookmark", "bookmarks") << " already there\n";
+  }
+  out << report.totalBookmarks << " bookmarks in the collection.\n";
+}
+
+// A source that cannot be read costs only that source when it is a places database, and ends
+// the run otherwise; either way it is named on standard error and the status is 1.
+int Import(const Options& options, std::ostream& out, std::ostream& err) {
   TEI tei = MakeTei(options);
   const std::vector<RunSource> sources = SourcesOf(options, tei);
-  BookmarkDocument collection = LoadCollection(tei);
-  tei.ImportSources(sources, collection);
-  out << BookmarksIn(Root(collection)) << " bookmarks in the collection.\n";
+  BookmarkDocument collection;
+  tei.LoadStore(collection);
+  ImportReport report;
+  try {
+    report = tei.ImportSources(sources, collection);
+  } catch (const SourceFailure& failure) {
+    err << SourceName(failure.Source()) << ": " << OneLine(failure.what()) << '\n';
+    return 1;
+  }
+  PrintReport(report, options.json, out);
+  for (const SourceReport& source : report.sources)
+    if (source.Failed())
+      err << SourceName(source.source) << ": " << OneLine(source.failure) << '\n';
+  return report.AnyFailed() ? 1 : 0;
+}
+
+void Undo(const Options& options, std::ostream& out) {
+  if (!options.arguments.empty())
+    throw UsageError("undo takes no arguments");
+  const StoreSession::UndoResult undone = StoreSession::Of(MakeTei(options).GetStorePath()).Undo();
+  out << "Restored the collection as it was before the import run of "
+      << ReadableStamp(undone.stamp) << ": " << Counted(undone.bookmarks, "bookmark", "bookmarks")
+      << ".\n";
+  if (undone.left > 0)
+    out << Counted(static_cast<int>(undone.left), "earlier import run", "earlier import runs")
+        << " can still be undone.\n";
 }
 
 void Export(const Options& options, std::ostream& out) {
@@ -154,12 +224,13 @@ void Detect(const Options& options, std::ostream& out) {
 
 } // namespace
 
-void RunCommand(const Options& options, std::ostream& out) {
+int RunCommand(const Options& options, std::ostream& out, std::ostream& err) {
+  CheckFlags(options);
   const std::string& command = options.command;
+  if (command == "import")
+    return Import(options, out, err);
   if (command == "list")
     List(options, out);
-  else if (command == "import")
-    Import(options, out);
   else if (command == "export")
     Export(options, out);
   else if (command == "convert")
@@ -168,10 +239,13 @@ void RunCommand(const Options& options, std::ostream& out) {
     Find(options, out);
   else if (command == "detect")
     Detect(options, out);
+  else if (command == "undo")
+    Undo(options, out);
   else if (command.empty())
     throw UsageError("no command given");
   else
     throw UsageError("unknown command \"" + command + "\"");
+  return 0;
 }
 
 } // namespace quillary::cli

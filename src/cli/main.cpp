@@ -36,8 +36,7 @@ int main(int argc, char** argv) {
       std::cout << "quillary-cli " << quillary::kVersion << " (Build " << quillary::kBuild << ")\n";
       return 0;
     }
-    RunCommand(options, std::cout);
-    return 0;
+    return RunCommand(options, std::cout, std::cerr);
   } catch (const UsageError& error) {
     std::cerr << "quillary-cli: " << OneLine(error.what()) << "\n"
               << "Try 'quillary-cli --help'.\n";

@@ -73,8 +73,9 @@ protected:
 #else
   Result Run(const std::string& arguments, const std::string& environment = {}) {
     const std::string errFile = dir / "stderr";
-    const std::string command = environment + " XDG_DATA_HOME='" + (dir / "data") +
-                                "' XDG_CONFIG_HOME='" + (dir / "config") + "' '" + QUILLARY_CLI +
+    // Exported, so that every command of a line runs with the test's own folders.
+    const std::string command = "export " + environment + " XDG_DATA_HOME='" + (dir / "data") +
+                                "' XDG_CONFIG_HOME='" + (dir / "config") + "'; '" + QUILLARY_CLI +
                                 "' " + arguments + " 2>'" + errFile + "'";
     Result result{};
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -167,6 +168,90 @@ TEST_F(Cli, ListAsJsonIsLaidOutAsTheLibraryDoesUpTo64Levels) {
   }
 }
 
+TEST_F(Cli, ImportSaysWhatEachSourceAddedPlainOrAsJson) {
+  const std::string backup = Backup("in.qlf", kBackup);
+  Result plain = Run("import backup='" + backup + "'");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out, "backup " + backup +
+                           ": 2 bookmarks and 1 folder added, 0 bookmarks already there\n"
+                           "2 bookmarks in the collection.\n");
+  const std::string more =
+      Backup("more.qlf", "<folder><folder name='Tools'><url url='https://search.example/'/>"
+                         "<url name='n' url='https://new.example/'/></folder></folder>");
+  Result json = Run("import backup='" + more + "' backup='" + backup + "' --json");
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.out, "{\"sources\":[{\"kind\":\"backup\",\"path\":\"" + more +
+                          "\",\"added_bookmarks\":1,\"added_folders\":0,\"present_bookmarks\":1},"
+                          "{\"kind\":\"backup\",\"path\":\"" +
+                          backup +
+                          "\",\"added_bookmarks\":0,\"added_folders\":0,\"present_bookmarks\":2}],"
+                          "\"total_bookmarks\":3}\n");
+  EXPECT_EQ(json.err, "");
+}
+
+// A places database that cannot be read costs only that source; any other source that fails
+// ends the run unsaved. Either way it is named, and the status is 1.
+TEST_F(Cli, AFailingSourceIsNamedOnStandardError) {
+  const std::string backup = Backup("in.qlf", kBackup);
+  const std::string places = dir / "places.sqlite";
+  test::WriteFile(places, std::string(4096, 'x'));
+  Result skipped = Run("import firefox3='" + places + "' backup='" + backup + "' --json");
+  EXPECT_EQ(skipped.status, 1);
+  EXPECT_EQ(skipped.err, "firefox3 " + places + ": file is not a database\n");
+  EXPECT_NE(skipped.out.find("\"kind\":\"backup\""), std::string::npos) << skipped.out;
+  EXPECT_EQ(skipped.out.find("firefox3"), std::string::npos) << skipped.out;
+  EXPECT_NE(Run("list").out.find("Search\thttps://search.example/"), std::string::npos);
+
+  const std::string missing = dir / "missing.html";
+  Result ended =
+      Run("import backup='" + Backup("other.qlf", "<folder><url url='only-other'/></folder>") +
+          "' netscape='" + missing + "'");
+  EXPECT_EQ(ended.status, 1);
+  EXPECT_EQ(ended.out, "");
+  EXPECT_NE(ended.err.find("netscape " + missing + ": Cannot open file"), std::string::npos)
+      << ended.err;
+  EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '\n'), 1);
+  EXPECT_EQ(Run("find only-other").out, ""); // nothing of the run was saved
+}
+
+TEST_F(Cli, UndoGoesBackOneImportRunAtATime) {
+  ASSERT_EQ(Run("import backup='" +
+                Backup("one.qlf", "<folder><url name='one' url='u1'/></folder>") + "'")
+                .status,
+            0);
+  ASSERT_EQ(Run("import backup='" +
+                Backup("two.qlf", "<folder><url name='two' url='u2'/></folder>") + "'")
+                .status,
+            0);
+  Result undone = Run("undo");
+  ASSERT_EQ(undone.status, 0) << undone.err;
+  EXPECT_THAT(undone.out,
+              testing::MatchesRegex("Restored the collection as it was before the import run of "
+                                    "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}: 1 bookmark\\.\n"
+                                    "1 earlier import run can still be undone\\.\n"));
+  EXPECT_EQ(Run("list").out, "bookmarks/\n  one\tu1\n");
+  ASSERT_EQ(Run("undo").status, 0);
+  EXPECT_EQ(Run("list").out, "bookmarks/\n");
+  Result nothing = Run("undo");
+  EXPECT_EQ(nothing.status, 1);
+  EXPECT_EQ(nothing.err, "There is no import run to undo.\n");
+}
+
+// Two runs at once: each one's save merges with what the other saved.
+TEST_F(Cli, ConcurrentImportsLoseNothing) {
+  std::string runs;
+  for (int i = 0; i < 4; ++i) {
+    const std::string url = "u" + std::to_string(i);
+    runs += "'" + std::string(QUILLARY_CLI) + "' import backup='" +
+            Backup(url + ".qlf", "<folder><url name='" + url + "' url='" + url + "'/></folder>") +
+            "' >/dev/null & ";
+  }
+  Result all = Run("--version; " + runs + "wait");
+  ASSERT_EQ(all.status, 0) << all.err;
+  Result found = Run("find u --target url");
+  EXPECT_EQ(std::count(found.out.begin(), found.out.end(), '\n'), 4) << found.out;
+}
+
 TEST_F(Cli, ImportTwiceAddsNothingAndExportWritesABackup) {
   const std::string backup = Backup("in.qlf", kBackup);
   ASSERT_EQ(Run("import backup='" + backup + "' backup='" + backup + "'").status, 0);
@@ -253,10 +338,13 @@ TEST_F(Cli, ExitCodesAndOneLineErrors) {
     std::string arguments;
     int status;
   };
-  for (const Case& c : {Case{"--help", 0}, Case{"--version", 0}, Case{"", 2}, Case{"frobnicate", 2},
-                        Case{"import", 2}, Case{"import opera9", 2},
-                        Case{"find x --target all2", 2}, Case{"--bogus list", 2}, Case{"find x", 1},
-                        Case{"import backup='" + (dir / "missing.qlf") + "'", 1}}) {
+  for (const Case& c :
+       {Case{"--help", 0}, Case{"--version", 0}, Case{"", 2}, Case{"frobnicate", 2},
+        Case{"import", 2}, Case{"import opera9", 2}, Case{"import backup --merge", 2},
+        Case{"export backup --json", 2}, Case{"list --merge", 2},
+        Case{"convert a=b c=d --target url", 2}, Case{"undo --json", 2}, Case{"undo now", 2},
+        Case{"find x --target all2", 2}, Case{"--bogus list", 2}, Case{"find x", 1},
+        Case{"import backup='" + (dir / "missing.qlf") + "'", 1}}) {
     SCOPED_TRACE(c.arguments);
     Result result = Run(c.arguments);
     EXPECT_EQ(result.status, c.status);
