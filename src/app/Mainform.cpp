@@ -413,12 +413,10 @@ void TfmMainform::closeEvent(QCloseEvent* event) {
 }
 
 void TfmMainform::LoadCollection() {
-  TEI tei;
-  const std::string path = tei.GetStorePath();
-  if (platform::FileExists(path)) {
-    tei.ReadBookmarkFile(xmlmain, {});
+  // Through the store's session, so that the save at closing merges with whatever another
+  // writer put into the file meanwhile instead of overwriting it.
+  if (TEI().LoadStore(xmlmain))
     RebuildTree();
-  }
 }
 
 void TfmMainform::UpdateStatusBar() {

@@ -47,6 +47,16 @@ constexpr std::array<SourceRow, 9> kBrowserRows{{
 // The executable names of Firefox on this system; the comparison itself stays exact.
 constexpr std::array<const char*, 3> kFirefoxExecutables{"firefox", "firefox-esr", "firefox-bin"};
 
+// The row caption of a kind, or its settings key for the kinds the dialog does not list.
+QString CaptionOf(SourceKind kind) {
+  if (kind == kBackupRow.kind)
+    return QLatin1String(kBackupRow.caption);
+  for (const SourceRow& row : kBrowserRows)
+    if (row.kind == kind)
+      return QLatin1String(row.caption);
+  return Text(std::string(SettingsKeyOf(kind)));
+}
+
 std::optional<SourceKind> KindOfCaption(const QString& caption) {
   if (caption == QLatin1String(kBackupRow.caption))
     return kBackupRow.kind;
@@ -180,10 +190,10 @@ bool TfmOpList::FirefoxRunning() const {
   return false;
 }
 
-void TfmOpList::ShowMessage(const QString& text, bool isError) {
-  QMessageBox message(isError ? QMessageBox::Critical : QMessageBox::Information,
-                      QStringLiteral("Quillary"), text, QMessageBox::Ok, this);
+void TfmOpList::ShowMessage(const QString& text, QMessageBox::Icon icon, Qt::TextFormat format) {
+  QMessageBox message(icon, QStringLiteral("Quillary"), text, QMessageBox::Ok, this);
   message.setObjectName(QStringLiteral("msgOpList"));
+  message.setTextFormat(format);
   BusyCursor::Pause pause;
   message.exec();
 }
@@ -215,7 +225,8 @@ bool TfmOpList::StartRun() {
     return false;
   // Checked in both modes: the places database may be locked either way.
   if (firefoxTicked && FirefoxRunning()) {
-    ShowMessage(QStringLiteral("Please close Firefox,database may be locked."), false);
+    ShowMessage(QStringLiteral("Please close Firefox,database may be locked."),
+                QMessageBox::Information);
     return false;
   }
   return Run(kinds);
@@ -234,22 +245,55 @@ bool TfmOpList::Run(const std::vector<SourceKind>& kinds) {
         tei->BackupPath = Text(backupDialog->selectedFiles().constFirst());
     }
     if (!ExportMode) {
-      tei->Import(kinds, collection_); // every import merges, whatever cbxMegre says
+      // Every import merges, whatever cbxMegre says.
+      const ImportReport report = tei->Import(kinds, collection_);
       TConfig().SetImportDate();
       emit ImportCompleted(); // the window shows the collection and the date
       platform::Current().GetUserState().WriteIsStart("TRUE");
+      ShowReport(report);
     } else {
       tei->Export(kinds, collection_, cbxMegre->isChecked());
       emit ExportCompleted();
     }
     return true;
+  } catch (const SourceFailure& error) {
+    failure = CaptionOf(error.Source().kind) + QStringLiteral(": ") + Text(error.what());
   } catch (const std::exception& error) {
     failure = Text(error.what());
   }
   tei.reset();
   // The user learns why nothing happened; rows and ticks stay as they were for another try.
-  ShowMessage(failure, true);
+  ShowMessage(failure, QMessageBox::Critical);
   return false;
+}
+
+void TfmOpList::ShowReport(const ImportReport& report) {
+  QString rows;
+  QString failures;
+  for (const SourceReport& source : report.sources) {
+    const QString caption = CaptionOf(source.source.kind).toHtmlEscaped();
+    if (source.Failed()) {
+      failures += QStringLiteral("<p>%1 could not be read: %2</p>")
+                      .arg(caption, Text(source.failure).toHtmlEscaped());
+      continue;
+    }
+    rows += QStringLiteral("<tr><td>%1</td><td align=\"right\">%2</td><td align=\"right\">%3</td>"
+                           "<td align=\"right\">%4</td></tr>")
+                .arg(caption)
+                .arg(source.counts.addedBookmarks)
+                .arg(source.counts.addedFolders)
+                .arg(source.counts.presentBookmarks);
+  }
+  QString text = QStringLiteral("<p>The import is done.</p>");
+  if (!rows.isEmpty())
+    text += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"3\"><tr><th align=\"left\">"
+                           "Source</th><th>Bookmarks added</th><th>Folders added</th>"
+                           "<th>Already there</th></tr>") +
+            rows + QStringLiteral("</table>");
+  text += failures;
+  text += QStringLiteral("<p>%1 bookmarks in the collection.</p>").arg(report.totalBookmarks);
+  ShowMessage(text, report.AnyFailed() ? QMessageBox::Warning : QMessageBox::Information,
+              Qt::RichText);
 }
 
 void TfmOpList::btnCancelClick() {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "base/SourceKind.h"
+#include "coordinator/ImportReport.h"
 #include "store/BookmarkDocument.h"
 
 #include <QDialog>
 #include <QIcon>
 #include <QList>
+#include <QMessageBox>
 
 #include <string>
 
@@ -58,7 +60,10 @@ protected:
 private:
   void AddRow(const char* caption, int icon, bool ticked);
   bool FirefoxRunning() const;
-  void ShowMessage(const QString& text, bool isError);
+  void ShowMessage(const QString& text, QMessageBox::Icon icon,
+                   Qt::TextFormat format = Qt::PlainText);
+  // What an import run added, source by source, and the sources that could not be read.
+  void ShowReport(const ImportReport& report);
   // Steps of OK up to the end of a run; true when a run completed.
   bool StartRun();
   // Runs the coordinator; true when the run completed.

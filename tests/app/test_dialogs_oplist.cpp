@@ -225,7 +225,11 @@ private slots:
     Tick(*dialog_, "Quillary File", true);
     Seen seen;
     PressOK(seen);
-    QCOMPARE(seen.dialogs, QStringList{QStringLiteral("open")});
+    // The file dialog, then the report of a run that read nothing.
+    QCOMPARE(seen.dialogs,
+             (QStringList{QStringLiteral("open"),
+                          QStringLiteral("<p>The import is done.</p><p>0 bookmarks in the "
+                                         "collection.</p>")}));
     QCOMPARE(seen.filters, QStringList{QStringLiteral("Quillary File (*.qlf)")});
     QCOMPARE(seen.suffix, QStringLiteral("qlf"));
     QVERIFY(!seen.cursorOverridden);
@@ -254,6 +258,14 @@ private slots:
     PressOK(seen, backup);
     QCOMPARE(dialog_->result(), int(QDialog::Accepted));
     QCOMPARE(CountBookmarks(*collection_), 3);
+    // What the run added, in a table after it.
+    QCOMPARE(seen.dialogs.size(), 2);
+    QVERIFY2(seen.dialogs[1].contains(QStringLiteral(
+                 "<tr><td>Quillary File</td><td align=\"right\">3</td><td align=\"right\">1</td>"
+                 "<td align=\"right\">0</td></tr>")),
+             qPrintable(seen.dialogs[1]));
+    QVERIFY(seen.dialogs[1].contains(QStringLiteral("3 bookmarks in the collection.")));
+    QCOMPARE(seen.messageIcon, QMessageBox::Information);
     QCOMPARE(imported_->count(), 1);
     BookmarkDocument saved;
     TEI().ReadBookmarkFile(saved, {});
@@ -365,9 +377,33 @@ private slots:
     Tick(*dialog_, "Mozilla Firefox", false);
     Seen again;
     PressOK(again);
-    QCOMPARE(again.dialogs,
-             QStringList{exportMode ? QStringLiteral("save") : QStringLiteral("open")});
+    QCOMPARE(again.dialogs.value(0), exportMode ? QStringLiteral("save") : QStringLiteral("open"));
+    QCOMPARE(again.dialogs.size(), exportMode ? 1 : 2); // an import ends with its report
     QCOMPARE(dialog_->result(), int(QDialog::Accepted));
+  }
+
+  void aPlacesDatabaseThatCannotBeReadIsReportedAndTheRunGoesOn() {
+    const QString places = File("places.sqlite");
+    QFile bad(places);
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(4096, 'x'));
+    bad.close();
+    Store(SourceKind::Firefox3, places.toStdString());
+    const QString backup = File("saved.qlf");
+    TEI().WriteBookmarkFile(*Collection(2), backup.toStdString());
+    Show(false);
+    Tick(*dialog_, "Quillary File", true);
+    Seen seen;
+    PressOK(seen, backup);
+    QCOMPARE(dialog_->result(), int(QDialog::Accepted));
+    QCOMPARE(CountBookmarks(*collection_), 2);
+    QCOMPARE(seen.dialogs.size(), 2);
+    const QString& report = seen.dialogs[1];
+    QVERIFY2(report.contains(QStringLiteral(
+                 "<p>Mozilla Firefox could not be read: file is not a database</p>")),
+             qPrintable(report));
+    QVERIFY(report.contains(QStringLiteral("<tr><td>Quillary File</td>")));
+    QCOMPARE(seen.messageIcon, QMessageBox::Warning);
   }
 
   void aFailingRunSaysWhyAndKeepsRowsAndTicks() {
@@ -394,6 +430,8 @@ private slots:
     const QList<Row> before = Rows(*dialog_);
     Seen seen;
     PressOK(seen);
+    // The source is named before its failure.
+    expected = QStringLiteral("Netscape: ") + expected;
     QCOMPARE(seen.dialogs, (QStringList{QStringLiteral("open"), expected}));
     QCOMPARE(seen.messageTitle, QStringLiteral("Quillary"));
     QCOMPARE(seen.messageIcon, QMessageBox::Critical);

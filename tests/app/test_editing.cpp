@@ -400,6 +400,7 @@ private slots:
         });
         dialog->btnOK->click();
       });
+      AnswerMessage(QMessageBox::Ok); // the run's report
       Main().actImport->trigger();
       QVERIFY(Tree("Imported").isValid());
       break;
