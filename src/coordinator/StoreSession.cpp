@@ -66,7 +66,7 @@ void StoreSession::Remember(std::string bytes, std::uint64_t content) {
   known_ = true;
   existed_ = true;
   bytesHash_ = HashBytes(bytes);
-  bytes_ = std::move(bytes);
+  bytes_ = std::make_shared<const std::string>(std::move(bytes));
   contentHash_ = content;
 }
 
@@ -85,7 +85,7 @@ bool StoreSession::Load(BookmarkDocument& collection) {
   if (!bytes) {
     known_ = true;
     existed_ = false;
-    bytes_.clear();
+    bytes_ = std::make_shared<const std::string>();
     return false;
   }
   ParseStoreFile(collection, *bytes, path_);
@@ -93,10 +93,10 @@ bool StoreSession::Load(BookmarkDocument& collection) {
   return true;
 }
 
-std::string StoreSession::BytesOf(const BookmarkDocument& collection) const {
+std::shared_ptr<const std::string> StoreSession::BytesOf(const BookmarkDocument& collection) const {
   if (known_ && existed_ && ContentHash(collection) == contentHash_)
     return bytes_;
-  return StoreFileBytes(collection);
+  return std::make_shared<const std::string>(StoreFileBytes(collection));
 }
 
 StoreSession::SaveResult StoreSession::Save(BookmarkDocument& collection,
@@ -107,8 +107,9 @@ StoreSession::SaveResult StoreSession::Save(BookmarkDocument& collection,
   platform::CreateFolders(FolderOf(path_));
   const platform::FileLock lock = LockStore(path_, LockPath(), lockTimeout);
   const std::optional<std::string> disk = ReadStore();
-  const bool asKnown = known_ && disk.has_value() == existed_ &&
-                       (!disk || (disk->size() == bytes_.size() && HashBytes(*disk) == bytesHash_));
+  const bool asKnown =
+      known_ && disk.has_value() == existed_ &&
+      (!disk || (disk->size() == bytes_->size() && HashBytes(*disk) == bytesHash_));
   bool unreadable = false;
   if (known_ && !asKnown && disk) {
     BookmarkDocument theirs;
@@ -120,14 +121,15 @@ StoreSession::SaveResult StoreSession::Save(BookmarkDocument& collection,
     if (!unreadable) {
       BookmarkDocument base;
       if (existed_)
-        ParseStoreFile(base, bytes_, path_);
+        ParseStoreFile(base, *bytes_, path_);
       result.fromOthers = MergeThreeWays(base, collection, theirs);
       result.merged = true;
     }
   }
   const std::uint64_t content = ContentHash(collection);
-  std::string bytes =
-      asKnown && existed_ && content == contentHash_ ? bytes_ : StoreFileBytes(collection);
+  if (asKnown && existed_ && content == contentHash_)
+    return result; // the file holds the collection already
+  std::string bytes = StoreFileBytes(collection);
   if (disk && bytes == *disk) {
     Remember(std::move(bytes), content);
     return result;

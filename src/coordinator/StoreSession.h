@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,8 +55,9 @@ public:
   bool Load(BookmarkDocument& collection);
 
   // The store-file bytes of the collection: the bytes last loaded or saved while it still holds
-  // just what they hold, else its serialisation. The collection must have a root.
-  std::string BytesOf(const BookmarkDocument& collection) const;
+  // just what they hold (shared, not copied), else its serialisation. The collection must have
+  // a root.
+  std::shared_ptr<const std::string> BytesOf(const BookmarkDocument& collection) const;
 
   struct SaveResult {
     bool written = false; // false when the file already held exactly the collection
@@ -98,7 +100,7 @@ private:
   // What this session last read or wrote; known_ is false until it has done either.
   bool known_ = false;
   bool existed_ = false;
-  std::string bytes_;
+  std::shared_ptr<const std::string> bytes_ = std::make_shared<const std::string>();
   std::uint64_t bytesHash_ = 0;
   std::uint64_t contentHash_ = 0; // ContentHash of the collection those bytes hold
 };

@@ -160,7 +160,8 @@ ImportReport TEI::ImportSources(const std::vector<RunSource>& sources,
   if (!platform::FileExists(GetStorePath()))
     SetUpBookmarkDocument(collection, "UTF-8", NewGid());
   // Taken before the run, kept only when the run changes something.
-  const std::string before = Root(collection) ? store.BytesOf(collection) : std::string();
+  const std::shared_ptr<const std::string> before =
+      Root(collection) ? store.BytesOf(collection) : nullptr;
   ImportReport report;
   for (const RunSource& source : sources) {
     std::unique_ptr<BookmarkDocument> imported;
@@ -178,7 +179,7 @@ ImportReport TEI::ImportSources(const std::vector<RunSource>& sources,
   }
   report.totalBookmarks = Root(collection) ? CountBookmarks(Root(collection).first_child()) : 0;
   if (Root(collection))
-    store.Save(collection, report.Changed() && !before.empty() ? &before : nullptr);
+    store.Save(collection, report.Changed() && before ? before.get() : nullptr);
   return report;
 }
 

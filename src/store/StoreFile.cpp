@@ -48,7 +48,7 @@ std::string StoreFileBytes(const BookmarkDocument& document) {
   file.reserve(headerLength + 4 + (xml.size() + 2) / 3 * 4);
   file.append(kStoreFileHeader, headerLength);
   file.append("\r\n");
-  file.append(Base64Encode(xml));
+  AppendBase64(file, xml);
   xml = {};
   file.append("\r\n");
   return file;

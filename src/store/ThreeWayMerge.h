@@ -18,7 +18,9 @@ struct ThreeWayCounts {
 // element takes theirs' version where only theirs changed it, and mine's otherwise:
 //  - what theirs added is kept, what theirs deleted goes, what theirs renamed or moved follows;
 //  - what mine added, changed or deleted stays so, also when theirs changed the same element.
-// A change is any difference in the element's name, attributes or folder. Nothing either side
+// A change is any difference in the element's name, attributes or folder; names and attributes
+// are compared by a 64-bit hash of them, which tells any two versions apart for all practical
+// purposes. Nothing either side
 // added is lost: an element whose folder the other side deleted goes into the nearest enclosing
 // folder that is left. Within a folder mine's order holds, and theirs' new elements follow the
 // sibling they follow in theirs. Mine's nodes that stay keep their identity. Mine must have a

@@ -22,10 +22,15 @@ constexpr auto kDecode = MakeDecodeTable();
 
 std::string Base64Encode(std::string_view bytes) {
   std::string out;
-  out.resize((bytes.size() + 2) / 3 * 4);
+  AppendBase64(out, bytes);
+  return out;
+}
+
+void AppendBase64(std::string& out, std::string_view bytes) {
+  size_t o = out.size();
+  out.resize(o + (bytes.size() + 2) / 3 * 4);
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   size_t n = bytes.size();
-  size_t o = 0;
   size_t i = 0;
   for (; i + 3 <= n; i += 3) {
     std::uint32_t v = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
@@ -47,7 +52,6 @@ std::string Base64Encode(std::string_view bytes) {
     out[o++] = kAlphabet[(v >> 6) & 63];
     out[o++] = '=';
   }
-  return out;
 }
 
 std::string Base64Decode(std::string_view text) {
