@@ -46,7 +46,8 @@ void BM_MergeDocuments(benchmark::State& state) {
 }
 BENCHMARK(BM_MergeDocuments)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
-// A whole import run: a backup file of 100,000 bookmarks read, merged and the store saved.
+// A whole import run: a backup file of 100,000 bookmarks read, merged and the store saved, with
+// the safety net: the store checked for other writers, the undo state and the store backup.
 void BM_ImportRunFromBackup(benchmark::State& state) {
   const std::string folder = std::filesystem::temp_directory_path() / "quillary-bench-import";
   std::filesystem::create_directories(folder);
@@ -58,9 +59,11 @@ void BM_ImportRunFromBackup(benchmark::State& state) {
   setup.WriteBookmarkFile(*collection, store);
   for (auto _ : state) {
     state.PauseTiming();
+    // The collection as both front ends hold it: loaded through the store's session.
+    setup.WriteBookmarkFile(*collection, store);
     BookmarkDocument destination;
-    destination.reset(*collection);
     TEI tei("/nonexistent/sysinit.ini", store);
+    tei.LoadStore(destination);
     tei.BackupPath = backup;
     state.ResumeTiming();
     tei.Import({SourceKind::BackupFile}, destination);
