@@ -38,6 +38,11 @@ BackupMethod BackupMethodOf(SourceKind kind) {
   case SourceKind::Safari:
   case SourceKind::Netscape:
   case SourceKind::SeaMonkey:
+  case SourceKind::Chrome:
+  case SourceKind::Chromium:
+  case SourceKind::Edge:
+  case SourceKind::Brave:
+  case SourceKind::Vivaldi:
     return BackupMethod::FileCopy;
   default:
     // Safe for a kind added later: whatever file its export rewrites is copied first.

@@ -329,7 +329,13 @@ TEST_F(Cli, DetectFindsTheChromiumFamilyAndTheirKindsExchange) {
   const std::string file = "chrome='" + (dir / "config/vivaldi/Default/Bookmarks") + "'";
   Result again = Run("import " + file + " " + file);
   EXPECT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(again.out, "4 bookmarks in the collection.\n");
+  const std::string bookmarks = dir / "config/vivaldi/Default/Bookmarks";
+  EXPECT_EQ(again.out, "chrome " + bookmarks +
+                           ": 2 bookmarks and 2 folders added, 0 bookmarks already there\n"
+                           "chrome " +
+                           bookmarks +
+                           ": 0 bookmarks and 0 folders added, 2 bookmarks already there\n"
+                           "4 bookmarks in the collection.\n");
 }
 #endif
 

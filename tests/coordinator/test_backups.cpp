@@ -4,6 +4,7 @@
 #include "coordinator/untEI.h"
 #include "exchange/db/PlacesSchemas.h"
 #include "exchange/db/sqlite3d.h"
+#include "exchange/files/ChromiumFile.h"
 #include "platform/Files.h"
 #include "platform/SimulatedPlatform.h"
 #include "settings/untConfig.h"
@@ -106,6 +107,17 @@ TEST_F(ExportBackup, AFileIsCopiedBeforeItChangesAndOnlyWhenItChanges) {
   EXPECT_THAT(test::ReadFile(kept.back().path), testing::Not(HasSubstr("new11.example")));
   EXPECT_THAT(test::ReadFile(kept.front().path), HasSubstr("new1.example"));
   EXPECT_THAT(test::ReadFile(kept.front().path), testing::Not(HasSubstr("new2.example")));
+}
+
+TEST_F(ExportBackup, AChromiumBookmarksFileIsCopiedToo) {
+  platform::CreateFolders(dir / "vivaldi/Default");
+  const std::string target = dir / "vivaldi/Default/Bookmarks";
+  const std::string before = chromium::NewBookmarksFile(chromium::BrowserTimeNow());
+  test::WriteFile(target, before);
+  MakeTei().ExportSources({{SourceKind::Vivaldi, target}}, collection, false);
+  ASSERT_EQ(Copies().size(), 1u);
+  EXPECT_THAT(Copies()[0], testing::MatchesRegex("vivaldi-[0-9]{8}-[0-9]{6}-Bookmarks"));
+  EXPECT_EQ(test::ReadFile(Backups() + "/" + Copies()[0]), before);
 }
 
 TEST_F(ExportBackup, TargetsThatOnlyGainFilesOrAreNewNeedNoCopy) {
