@@ -198,8 +198,9 @@ StoreSession::UndoResult StoreSession::Undo() {
   }
   const std::optional<std::string> disk = ReadStore();
   if (!disk || *disk != bytes) {
+    // What the undo replaces may hold changes made after the run: it is always kept.
     if (disk)
-      KeepStoreBackup(*disk, false);
+      KeepStoreBackup(*disk, true);
     platform::WriteFileChecked(path_, bytes);
   }
   platform::RemoveFile(newest.path);

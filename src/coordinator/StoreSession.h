@@ -86,8 +86,9 @@ public:
   };
 
   // Puts the store back as it was before the last import run that changed it, from its newest
-  // undo state, which is then used up, so that a further Undo goes back one more run. Fails
-  // when there is none, and refuses a damaged one, leaving the store as it is.
+  // undo state, which is then used up, so that a further Undo goes back one more run. The store
+  // it replaces is kept as a store backup whatever the day's backups. Fails when there is no
+  // undo state, and refuses a damaged one, leaving the store as it is.
   UndoResult Undo();
 
 private:

@@ -232,8 +232,12 @@ TEST_F(Undo, EachUndoGoesBackOneImportRunThatChangedSomething) {
   EXPECT_EQ(Session().UndoStates().size(), 2u);
   EXPECT_EQ(StoredGids(), (std::set<std::string>{"a", "b"}));
 
+  const std::string replaced = test::ReadFile(Store());
   StoreSession::UndoResult undone = Session().Undo();
   EXPECT_EQ(StoredGids(), (std::set<std::string>{"a"}));
+  // What the undo replaced is kept, though the day had its store backup already.
+  EXPECT_EQ(test::ReadFile(Session().Backups().Copies("store", "pwbookmarks.qlf").back().path),
+            replaced);
   EXPECT_EQ(undone.bookmarks, 1);
   EXPECT_EQ(undone.left, 1u);
   Session().Undo();
