@@ -54,6 +54,10 @@ public:
   // ReadStoreFile does.
   bool Load(BookmarkDocument& collection);
 
+  // True when the last Load found no store file and nothing was saved since: a collection
+  // loaded then is empty, even if another writer has made the file meanwhile.
+  bool LoadedWithoutFile() const { return known_ && !existed_; }
+
   // The store-file bytes of the collection: the bytes last loaded or saved while it still holds
   // just what they hold (shared, not copied), else its serialisation. The collection must have
   // a root.

@@ -156,8 +156,10 @@ ImportReport TEI::ImportSources(const std::vector<RunSource>& sources,
   StoreSession& store = StoreSession::Of(GetStorePath());
   TUtil util;
   // Without a store file the collection is still empty and is set up here; a collection that
-  // already has a root makes this fail before anything is merged.
-  if (!platform::FileExists(GetStorePath()))
+  // already has a root makes this fail before anything is merged. The same for a collection
+  // loaded when there was no store file, which another writer made since: the save merges
+  // with it.
+  if (!platform::FileExists(GetStorePath()) || (!Root(collection) && store.LoadedWithoutFile()))
     SetUpBookmarkDocument(collection, "UTF-8", NewGid());
   // Taken before the run, kept only when the run changes something.
   const std::shared_ptr<const std::string> before =

@@ -239,15 +239,18 @@ TEST_F(Cli, UndoGoesBackOneImportRunAtATime) {
 
 // Two runs at once: each one's save merges with what the other saved.
 TEST_F(Cli, ConcurrentImportsLoseNothing) {
+  // Each run in the background; the line fails when any of them did, with its error kept.
   std::string runs;
+  std::string waits = "true";
   for (int i = 0; i < 4; ++i) {
     const std::string url = "u" + std::to_string(i);
     runs += "'" + std::string(QUILLARY_CLI) + "' import backup='" +
             Backup(url + ".qlf", "<folder><url name='" + url + "' url='" + url + "'/></folder>") +
-            "' >/dev/null & ";
+            "' >/dev/null 2>>'" + (dir / "errors") + "' & p" + std::to_string(i) + "=$!; ";
+    waits += " && wait $p" + std::to_string(i);
   }
-  Result all = Run("--version; " + runs + "wait");
-  ASSERT_EQ(all.status, 0) << all.err;
+  Result all = Run("--version >/dev/null; " + runs + waits);
+  ASSERT_EQ(all.status, 0) << test::ReadFile(dir / "errors");
   Result found = Run("find u --target url");
   EXPECT_EQ(std::count(found.out.begin(), found.out.end(), '\n'), 4) << found.out;
 }

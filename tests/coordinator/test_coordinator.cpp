@@ -209,6 +209,18 @@ TEST_F(Coordinator, StoreFileWithoutLoadedCollectionFailsAtTheFirstMerge) {
   EXPECT_FALSE(Root(notLoaded));
 }
 
+// Two runs at once: this one found no store file, and the other one made it meanwhile.
+TEST_F(Coordinator, AStoreMadeAfterLoadingIsMergedWith) {
+  TEI tei = MakeTei();
+  BookmarkDocument collection;
+  EXPECT_FALSE(tei.LoadStore(collection));
+  BookmarkDocument theirs;
+  Parse(theirs, "<folder name='bookmarks' gid='T'><url url='theirs' gid='X'/></folder>");
+  tei.WriteBookmarkFile(theirs, StorePath());
+  tei.Import({SourceKind::InternetExplorer}, collection);
+  EXPECT_EQ(Urls(StoredCollection()), (std::vector<std::string>{"theirs", "ie-url"}));
+}
+
 TEST_F(Coordinator, CollectionWithoutStoreFileIsLeftUntouched) {
   BookmarkDocument collection;
   Parse(collection, "<folder name='bookmarks'><url url='mine'/></folder>");
