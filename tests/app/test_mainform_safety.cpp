@@ -104,15 +104,15 @@ private slots:
     CheckBothWritersArrived(100);
   }
 
-  // The tool imports ten files one after another; the window saves after the first of them
+  // The tool imports twenty files one after another; the window saves after the first of them
   // reached the store and while the others are still to come.
   void aWriterAtWorkWhileTheWindowSavesLosesNothing() {
     Start();
     EditInTheWindow();
     QString runs;
-    for (int part = 0; part < 10; ++part)
+    for (int part = 0; part < 20; ++part)
       runs += QStringLiteral("'%1' import backup='%2' >/dev/null || exit 1; ")
-                  .arg(QStringLiteral(QUILLARY_CLI), Backup(part * 10, 10));
+                  .arg(QStringLiteral(QUILLARY_CLI), Backup(part * 5, 5));
     const std::string before = test::ReadStoreBytes();
     QProcess writer;
     writer.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), runs});
