@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "platform/Files.h"
+#include "platform/LocalTime.h"
 
 #include <algorithm>
 #include <charconv>
@@ -62,8 +63,7 @@ Clock SystemClock() {
 }
 
 std::string TimeStamp(std::time_t time) {
-  std::tm local{};
-  ::localtime_r(&time, &local);
+  const std::tm local = platform::LocalTime(time);
   char text[32];
   std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
   return text;
@@ -80,9 +80,9 @@ std::string ReadableStamp(std::string_view stamp) {
 }
 
 std::string FileNameOf(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/')
+  while (path.size() > 1 && platform::kPathSeparators.find(path.back()) != std::string_view::npos)
     path.remove_suffix(1);
-  const std::size_t slash = path.find_last_of('/');
+  const std::size_t slash = path.find_last_of(platform::kPathSeparators);
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
@@ -97,7 +97,7 @@ BackupFolder::Copy BackupFolder::NewCopy(std::string_view kind, std::string_view
   for (const Copy& existing : Copies(kind, fileName))
     if (existing.stamp == copy.stamp)
       copy.sequence = std::max(copy.sequence, existing.sequence + 1);
-  copy.path = path_ + "/" + NameOf(kind, copy, fileName);
+  copy.path = path_ + platform::kPathSeparator + NameOf(kind, copy, fileName);
   return copy;
 }
 
@@ -107,11 +107,11 @@ std::vector<BackupFolder::Copy> BackupFolder::Copies(std::string_view kind,
   if (!platform::DirectoryExists(path_))
     return copies;
   const std::string prefix = std::string(kind) + "-";
-  for (const std::string& name : platform::FolderEntries(path_)) {
+  for (const std::string& name : platform::FolderEntryNames(path_)) {
     Copy copy;
     if (name.starts_with(prefix) &&
         ParseCopy(std::string_view(name).substr(prefix.size()), fileName, copy)) {
-      copy.path = path_ + "/" + name;
+      copy.path = path_ + platform::kPathSeparator + name;
       copies.push_back(std::move(copy));
     }
   }

@@ -20,10 +20,10 @@ constexpr const char* kStoreBackupKind = "store";
 constexpr const char* kUndoKind = "undo";
 
 std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
+  const std::size_t slash = path.find_last_of(platform::kPathSeparators);
   if (slash == std::string::npos)
     return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
 // The store's lock, with the message a user can act on.
@@ -53,7 +53,7 @@ StoreSession& StoreSession::Of(const std::string& storePath) {
 }
 
 BackupFolder StoreSession::Backups() const {
-  return BackupFolder(FolderOf(path_) + "/backups", clock_);
+  return BackupFolder(FolderOf(path_) + platform::kPathSeparator + "backups", clock_);
 }
 
 std::optional<std::string> StoreSession::ReadStore() const {

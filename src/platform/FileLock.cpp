@@ -12,19 +12,20 @@
 namespace quillary::platform {
 
 FileLock::FileLock(const std::string& path, std::chrono::milliseconds timeout)
-    : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644)) {
-  if (fd_ < 0)
+    : handle_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644)) {
+  const int fd = static_cast<int>(handle_);
+  if (fd < 0)
     throw FileError(path, LastErrorText());
   // Polled rather than blocking, so that a writer that hangs cannot hang this one too.
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK && errno != EINTR) {
       const std::string reason = LastErrorText();
-      ::close(fd_);
+      ::close(fd);
       throw FileError(path, reason);
     }
     if (std::chrono::steady_clock::now() >= deadline) {
-      ::close(fd_);
+      ::close(fd);
       throw FileError(path, "Another program holds the lock.");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -33,7 +34,7 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds timeout)
 
 FileLock::~FileLock() {
   // Closing the file lets go of the lock.
-  ::close(fd_);
+  ::close(static_cast<int>(handle_));
 }
 
 } // namespace quillary::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace quillary::platform {
@@ -19,7 +20,7 @@ public:
   FileLock& operator=(const FileLock&) = delete;
 
 private:
-  int fd_;
+  std::intptr_t handle_; // the lock file's descriptor, or on Windows its HANDLE
 };
 
 } // namespace quillary::platform

@@ -214,20 +214,6 @@ std::vector<std::string> FolderEntryNames(const std::string& path) {
   return names;
 }
 
-std::vector<std::string> FolderEntries(const std::string& path) {
-  DIR* folder = ::opendir(path.c_str());
-  if (!folder)
-    throw FileError(path, LastErrorText());
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(folder)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..")
-      names.emplace_back(name);
-  }
-  ::closedir(folder);
-  return names;
-}
-
 bool RemoveFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }

@@ -32,10 +32,6 @@ void WriteFileChecked(const std::string& path, std::string_view bytes);
 bool FileExists(const std::string& path);      // a regular file (or a link to one)
 bool DirectoryExists(const std::string& path); // a directory (or a link to one)
 bool PathExists(const std::string& path);      // anything at all
-// The names in a folder, "." and ".." left out, in no particular order. Raises FileError when
-// the folder cannot be read.
-std::vector<std::string> FolderEntries(const std::string& path);
-
 // Removes a file (a link itself, not what it names); true when nothing is left at the path.
 bool RemoveFile(const std::string& path);
 

@@ -168,6 +168,13 @@ TEST_F(Cli, ListAsJsonIsLaidOutAsTheLibraryDoesUpTo64Levels) {
   }
 }
 
+// A path as a JSON string holds it: Windows' backslashes escaped.
+std::string Json(std::string text) {
+  for (std::size_t at = text.find('\\'); at != std::string::npos; at = text.find('\\', at + 2))
+    text.insert(at, 1, '\\');
+  return text;
+}
+
 TEST_F(Cli, ImportSaysWhatEachSourceAddedPlainOrAsJson) {
   const std::string backup = Backup("in.qlf", kBackup);
   Result plain = Run("import backup='" + backup + "'");
@@ -180,10 +187,10 @@ TEST_F(Cli, ImportSaysWhatEachSourceAddedPlainOrAsJson) {
                          "<url name='n' url='https://new.example/'/></folder></folder>");
   Result json = Run("import backup='" + more + "' backup='" + backup + "' --json");
   ASSERT_EQ(json.status, 0) << json.err;
-  EXPECT_EQ(json.out, "{\"sources\":[{\"kind\":\"backup\",\"path\":\"" + more +
+  EXPECT_EQ(json.out, "{\"sources\":[{\"kind\":\"backup\",\"path\":\"" + Json(more) +
                           "\",\"added_bookmarks\":1,\"added_folders\":0,\"present_bookmarks\":1},"
                           "{\"kind\":\"backup\",\"path\":\"" +
-                          backup +
+                          Json(backup) +
                           "\",\"added_bookmarks\":0,\"added_folders\":0,\"present_bookmarks\":2}],"
                           "\"total_bookmarks\":3}\n");
   EXPECT_EQ(json.err, "");
@@ -225,10 +232,11 @@ TEST_F(Cli, UndoGoesBackOneImportRunAtATime) {
             0);
   Result undone = Run("undo");
   ASSERT_EQ(undone.status, 0) << undone.err;
-  EXPECT_THAT(undone.out,
-              testing::MatchesRegex("Restored the collection as it was before the import run of "
-                                    "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}: 1 bookmark\\.\n"
-                                    "1 earlier import run can still be undone\\.\n"));
+  // "... run of YYYY-MM-DD HH:MM:SS: 1 bookmark."
+  const std::string restored = "Restored the collection as it was before the import run of ";
+  ASSERT_TRUE(undone.out.starts_with(restored)) << undone.out;
+  EXPECT_EQ(undone.out.substr(restored.size() + 19),
+            ": 1 bookmark.\n1 earlier import run can still be undone.\n");
   EXPECT_EQ(Run("list").out, "bookmarks/\n  one\tu1\n");
   ASSERT_EQ(Run("undo").status, 0);
   EXPECT_EQ(Run("list").out, "bookmarks/\n");
@@ -237,6 +245,8 @@ TEST_F(Cli, UndoGoesBackOneImportRunAtATime) {
   EXPECT_EQ(nothing.err, "There is no import run to undo.\n");
 }
 
+// The runs go to the background through the shell.
+#ifndef _WIN32
 // Two runs at once: each one's save merges with what the other saved.
 TEST_F(Cli, ConcurrentImportsLoseNothing) {
   // Each run in the background; the line fails when any of them did, with its error kept.
@@ -254,6 +264,7 @@ TEST_F(Cli, ConcurrentImportsLoseNothing) {
   Result found = Run("find u --target url");
   EXPECT_EQ(std::count(found.out.begin(), found.out.end(), '\n'), 4) << found.out;
 }
+#endif
 
 TEST_F(Cli, ImportTwiceAddsNothingAndExportWritesABackup) {
   const std::string backup = Backup("in.qlf", kBackup);

@@ -20,6 +20,21 @@ using testing::HasSubstr;
 
 namespace {
 
+// Whether the name is <kind>-<YYYYMMDD-HHMMSS>-<file name>.
+bool IsCopyName(const std::string& name, const std::string& kind, const std::string& file) {
+  const std::string prefix = kind + "-";
+  const std::string suffix = "-" + file;
+  if (name.size() != prefix.size() + 15 + suffix.size() || !name.starts_with(prefix) ||
+      !name.ends_with(suffix))
+    return false;
+  for (std::size_t i = 0; i < 15; ++i) {
+    const char c = name[prefix.size() + i];
+    if (i == 8 ? c != '-' : c < '0' || c > '9')
+      return false;
+  }
+  return true;
+}
+
 TEST(BackupFolderNames, DatedNamesNeverReplaceOneAnotherAndOnlyTheNewestStay) {
   test::TempDir dir;
   std::time_t now = 1'800'000'000;
@@ -47,7 +62,7 @@ TEST(BackupFolderNames, DatedNamesNeverReplaceOneAnotherAndOnlyTheNewestStay) {
   for (const BackupFolder::Copy& copy : folder.Copies("netscape", "bookmarks.html"))
     left.push_back(test::ReadFile(copy.path));
   EXPECT_EQ(left, (std::vector<std::string>{"2", "3"}));
-  EXPECT_EQ(platform::FolderEntries(dir / "backups").size(), 5u);
+  EXPECT_EQ(platform::FolderEntryNames(dir / "backups").size(), 5u);
 }
 
 class ExportBackup : public testing::Test {
@@ -63,7 +78,7 @@ protected:
   std::vector<std::string> Copies() const {
     if (!platform::DirectoryExists(Backups()))
       return {};
-    std::vector<std::string> names = platform::FolderEntries(Backups());
+    std::vector<std::string> names = platform::FolderEntryNames(Backups());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -86,7 +101,7 @@ TEST_F(ExportBackup, AFileIsCopiedBeforeItChangesAndOnlyWhenItChanges) {
   test::WriteFile(target, before);
   MakeTei().ExportSources({{SourceKind::Netscape, target}}, collection, true);
   ASSERT_EQ(Copies().size(), 1u);
-  EXPECT_THAT(Copies()[0], testing::MatchesRegex("netscape-[0-9]{8}-[0-9]{6}-bookmarks\\.html"));
+  EXPECT_TRUE(IsCopyName(Copies()[0], "netscape", "bookmarks.html")) << Copies()[0];
   EXPECT_EQ(test::ReadFile(Backups() + "/" + Copies()[0]), before);
   EXPECT_NE(test::ReadFile(target), before);
 
@@ -116,7 +131,7 @@ TEST_F(ExportBackup, AChromiumBookmarksFileIsCopiedToo) {
   test::WriteFile(target, before);
   MakeTei().ExportSources({{SourceKind::Vivaldi, target}}, collection, false);
   ASSERT_EQ(Copies().size(), 1u);
-  EXPECT_THAT(Copies()[0], testing::MatchesRegex("vivaldi-[0-9]{8}-[0-9]{6}-Bookmarks"));
+  EXPECT_TRUE(IsCopyName(Copies()[0], "vivaldi", "Bookmarks")) << Copies()[0];
   EXPECT_EQ(test::ReadFile(Backups() + "/" + Copies()[0]), before);
 }
 

@@ -15,12 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <random>
 #include <set>
-#include <sys/wait.h>
 #include <thread>
+#ifndef _WIN32
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace quillary;
 using testing::HasSubstr;
@@ -52,6 +54,7 @@ std::set<std::string> Gids(const BookmarkDocument& document) {
   return gids;
 }
 
+#ifndef _WIN32
 // Runs work in a child process and returns its pid; the child ends with status 0 when work
 // returned, 1 when it raised.
 template <class Work> pid_t Child(Work work) {
@@ -73,6 +76,7 @@ int Wait(pid_t pid) {
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+#endif
 
 class Store : public testing::Test {
 protected:
@@ -273,6 +277,8 @@ TEST_F(Undo, ADamagedUndoStateIsRefusedAndTheStoreStaysAsItIs) {
   }
 }
 
+// Processes are forked here; the store's replacement by rename is the same on Windows.
+#ifndef _WIN32
 std::string SaveGid(int child, int save) {
   return "k" + std::to_string(child) + "-" + std::to_string(save);
 }
@@ -341,5 +347,6 @@ TEST_F(Store, ConcurrentWritersLoseNothing) {
     EXPECT_EQ(Wait(child), 0);
   EXPECT_EQ(Gids(Stored()).size(), 32u);
 }
+#endif
 
 } // namespace

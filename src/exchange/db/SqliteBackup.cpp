@@ -5,29 +5,16 @@
 
 #include <sqlite3.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace quillary::sqlite3d {
 
 namespace {
 
-void SyncFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    throw FileError(path, platform::LastErrorText());
-  const bool synced = ::fsync(fd) == 0;
-  const std::string reason = synced ? std::string() : platform::LastErrorText();
-  ::close(fd);
-  if (!synced)
-    throw FileError(path, reason);
-}
-
 void Copy(const std::string& source, const std::string& destination) {
   Connection from(source, OpenMode::ReadOnly);
   Connection to(destination, OpenMode::ReadWriteCreate);
-  // A new file that nobody else opens needs no journal, and one sync at the end is enough.
-  to.Execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF");
+  // A new file that nobody else opens needs no journal; SQLite still syncs it when the copy
+  // commits, so it is on the disk before the call returns.
+  to.Execute("PRAGMA journal_mode = OFF");
   sqlite3_backup* backup = sqlite3_backup_init(to.Handle(), "main", from.Handle(), "main");
   if (!backup)
     throw SqliteError(sqlite3_errcode(to.Handle()), sqlite3_errmsg(to.Handle()));
@@ -50,7 +37,6 @@ void Copy(const std::string& source, const std::string& destination) {
 void BackupDatabase(const std::string& source, const std::string& destination) {
   try {
     Copy(source, destination);
-    SyncFile(destination);
   } catch (...) {
     platform::RemoveFile(destination);
     throw;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <ctime>
+
+namespace quillary::platform {
+
+// The local calendar time of a moment, from any thread.
+inline std::tm LocalTime(std::time_t time) {
+  std::tm local{};
+#ifdef _WIN32
+  ::localtime_s(&local, &time);
+#else
+  ::localtime_r(&time, &local);
+#endif
+  return local;
+}
+
+} // namespace quillary::platform
