@@ -5,55 +5,37 @@
 
 #include "app/Application.h"
 #include "coordinator/untEI.h"
-#include "platform/Platform.h"
 #include "store/FolderWalk.h"
 #include "store/StoreFile.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <memory>
 
 using namespace quillary;
 using namespace quillary::guitest;
 
-namespace quillary::test {
-
-std::string ReadStoreBytes() {
-  QFile store(QString::fromStdString(StorePath()));
-  return store.open(QIODevice::ReadOnly) ? store.readAll().toStdString() : std::string();
-}
-
-} // namespace quillary::test
-
-class TestMainformSafety : public QObject {
+class TestMainformSafety : public QObject, protected TWindowFixture {
   Q_OBJECT
 
 private:
-  std::unique_ptr<TScopedHome> home_;
-  TWindows windows_;
-
-  TfmMainform& Main() { return *windows_.Mainform; }
-
-  void Start() {
-    WriteStore(kCollection);
-    platform::Current().GetUserState().WriteIsStart("TRUE");
-    windows_ = CreateWindows();
-    Main().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&Main()));
+  static std::string StoreBytes() {
+    QFile store(QString::fromStdString(StorePath()));
+    return store.open(QIODevice::ReadOnly) ? store.readAll().toStdString() : std::string();
   }
 
   // Deletes the folder "Work" and adds "Kept" to "Empty", with the window's own commands.
   void EditInTheWindow() {
-    ClickNode(Main().tviewmain, NodeByText(Main().tviewmain, QStringLiteral("Work")));
+    Open("Work");
     AnswerMessage(QMessageBox::Ok);
     Main().actDelete->trigger();
-    ClickNode(Main().tviewmain, NodeByText(Main().tviewmain, QStringLiteral("Empty")));
+    Open("Empty");
     AnswerFolder(QStringLiteral("Kept"), true);
     Main().actAddfolder->trigger();
     QVERIFY(!ModalHandPending());
+    QVERIFY(!FindFolder(DocRoot(), "WORK"));
   }
 
   // A backup file of bookmarks cli<first>... in a folder "CLI".
@@ -83,16 +65,11 @@ private:
   }
 
 private slots:
-  void init() { home_ = std::make_unique<TScopedHome>(); }
-
-  void cleanup() {
-    CancelModalHands();
-    windows_ = TWindows{};
-    home_.reset();
-  }
+  void init() { SetUpHome(); }
+  void cleanup() { TearDown(); }
 
   void closingKeepsWhatTheToolImportedWhileTheWindowWasOpen() {
-    Start();
+    StartWithCollection();
     EditInTheWindow();
     QProcess cli;
     cli.start(QStringLiteral(QUILLARY_CLI),
@@ -107,17 +84,17 @@ private slots:
   // The tool imports twenty files one after another; the window saves after the first of them
   // reached the store and while the others are still to come.
   void aWriterAtWorkWhileTheWindowSavesLosesNothing() {
-    Start();
+    StartWithCollection();
     EditInTheWindow();
     QString runs;
     for (int part = 0; part < 20; ++part)
       runs += QStringLiteral("'%1' import backup='%2' >/dev/null || exit 1; ")
                   .arg(QStringLiteral(QUILLARY_CLI), Backup(part * 5, 5));
-    const std::string before = test::ReadStoreBytes();
+    const std::string before = StoreBytes();
     QProcess writer;
     writer.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), runs});
     QVERIFY(writer.waitForStarted());
-    while (test::ReadStoreBytes() == before && writer.state() == QProcess::Running)
+    while (StoreBytes() == before && writer.state() == QProcess::Running)
       QTest::qWait(2);
     QCOMPARE(writer.state(), QProcess::Running);
     Main().close(); // merges the first imports; the later ones merge with the window's save
