@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -128,8 +129,25 @@ private:
     }
   }
 
+  // What matches an element across the versions: its gid. An element without one (from a
+  // hand-made or an old file) goes by its folder, kind, name and address instead, so that two
+  // such elements added on either side stay two.
+  std::string_view KeyOf(const Entry& entry) {
+    const std::string_view gid = AttributeText(entry.node, "gid");
+    if (!gid.empty())
+      return gid;
+    // Starts with a zero byte, which no attribute value holds, so it never equals a gid.
+    std::string key(1, '\0');
+    key += std::to_string(entry.parentSlot);
+    key += IsFolder(entry.node) ? "\0F\0" : "\0B\0";
+    key += AttributeText(entry.node, "name");
+    key += '\0';
+    key += AttributeText(entry.node, "url");
+    return contentKeys_.emplace_back(std::move(key));
+  }
+
   // Joins each entry of a version to its slot: the root to the roots', every other element by
-  // its gid and how many elements of the version had that gid before it.
+  // its key and how many elements of the version had that key before it.
   void Join(int version) {
     std::vector<Entry>& entries = entries_[version];
     std::unordered_map<std::string_view, std::uint32_t> repeats; // gid -> occurrences so far
@@ -137,11 +155,11 @@ private:
       Entry& entry = entries[i];
       std::uint32_t slot = kRootSlot;
       if (entry.parent >= 0) {
-        const std::string_view gid = AttributeText(entry.node, "gid");
+        entry.parentSlot = entries[entry.parent].slot;
+        const std::string_view gid = KeyOf(entry);
         slot = SlotOf(gid, 0);
         if (slots_[slot].at[version] >= 0)
           slot = SlotOf(gid, ++repeats[gid]);
-        entry.parentSlot = entries[entry.parent].slot;
       }
       entry.slot = slot;
       slots_[slot].at[version] = static_cast<std::int32_t>(i);
@@ -367,7 +385,8 @@ private:
   std::array<const BookmarkDocument*, 3> documents_;
   std::array<std::vector<Entry>, 3> entries_;
   std::vector<Slot> slots_;
-  std::vector<std::uint32_t> table_; // open addressing: slot indices by gid and occurrence
+  std::vector<std::uint32_t> table_;    // open addressing: slot indices by gid and occurrence
+  std::deque<std::string> contentKeys_; // the keys of elements without a gid; never moved
   ThreeWayCounts counts_;
 };
 

@@ -14,7 +14,8 @@ struct ThreeWayCounts {
 
 // Merges two versions of a collection that both grew from base: mine, which is changed in place
 // into the result, and theirs. Folders and bookmarks are matched by gid (the n-th element with a
-// gid in one version with the n-th with that gid in another; the roots with each other). An
+// gid in one version with the n-th with that gid in another; the roots with each other; an
+// element without a gid by its folder, kind, name and address). An
 // element takes theirs' version where only theirs changed it, and mine's otherwise:
 //  - what theirs added is kept, what theirs deleted goes, what theirs renamed or moved follows;
 //  - what mine added, changed or deleted stays so, also when theirs changed the same element.

@@ -88,6 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
              "d=one d=three"},
         Case{"WithoutABaseBothSidesAreKept", "-", "<url gid='m' name='M'/>",
              "<url gid='t' name='T'/>", "t=T m=M"},
+        Case{"ElementsWithoutGidsAreToldApartByWhatTheyAre", "<url name='old' url='o'/>",
+             "<url name='old' url='o'/><url name='mine' url='m'/>",
+             "<url name='old' url='o'/><url name='theirs' url='t'/>", "=old =theirs =mine"},
+        Case{"AnElementWithoutAGidThatIRenamedIsMine", "<url name='old' url='o'/>",
+             "<url name='new' url='o'/>", "<url name='old' url='o'/>", "=new"},
         Case{"MyOtherElementsStay", A, "<note/>" A, A B, "# a=A b=B"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
