@@ -28,7 +28,8 @@ std::size_t Depth(const BookmarkDocument& document) {
 }
 
 // The library's text of the document with every declaration naming UTF-8, as the store writes;
-// none when a declaration holds a ">", which the store escapes and the library does not.
+// none when a declaration holds a ">" or a text a carriage return, which the store escapes and
+// the library does not.
 std::optional<std::string> LibraryTextInUtf8(const BookmarkDocument& document) {
   BookmarkDocument copy;
   copy.reset(document);
@@ -40,6 +41,8 @@ std::optional<std::string> LibraryTextInUtf8(const BookmarkDocument& document) {
           attribute.set_value("UTF-8");
         escaped = escaped || std::strchr(attribute.value(), '>');
       }
+    if (node.type() == pugi::node_pcdata)
+      escaped = escaped || std::strchr(node.value(), '\r');
   });
   if (escaped)
     return std::nullopt;

@@ -47,6 +47,17 @@ constexpr std::array<bool, 256> MakeAttributeSpecials(bool declaration) {
 constexpr auto kAttributeSpecial = MakeAttributeSpecials(false);
 constexpr auto kDeclarationSpecial = MakeAttributeSpecials(true);
 
+// The characters escaped in text: as the library does, markup and control characters but tab
+// and line feed; and the carriage return, which a reader would otherwise take for a line end.
+constexpr std::array<bool, 256> MakeTextSpecials() {
+  std::array<bool, 256> special{};
+  for (int c = 0; c < 32; ++c)
+    special[c] = c != '\t';
+  special['&'] = special['<'] = special['>'] = true;
+  return special;
+}
+constexpr auto kTextSpecial = MakeTextSpecials();
+
 // What the library calls a node or attribute without a name.
 const char* NameOrDefault(const char* name) {
   return name && *name ? name : ":anonymous";
@@ -66,7 +77,10 @@ public:
       const pugi::xml_node_type type = node.type();
       if (type == pugi::node_pcdata || type == pugi::node_cdata) {
         // Text stays as it is; what follows it starts on the same line.
-        Library(node);
+        if (type == pugi::node_pcdata)
+          Escaped(node.value(), kTextSpecial);
+        else
+          Library(node);
         flags = 0;
       } else {
         if (flags & kNewline)
@@ -132,15 +146,15 @@ private:
       if (declaration && std::strcmp(name, "encoding") == 0)
         out_.append("UTF-8");
       else
-        Escaped(attribute.value(), declaration);
+        Escaped(attribute.value(), declaration ? kDeclarationSpecial : kAttributeSpecial);
       out_.push_back('"');
     }
   }
 
-  // As the library escapes attribute values; a control character as two decimal digits. In a
-  // declaration, whose end is the first "?>", ">" too, which the library leaves as it is.
-  void Escaped(const char* text, bool declaration) {
-    const auto& special = declaration ? kDeclarationSpecial : kAttributeSpecial;
+  // As the library escapes; a control character as two decimal digits, a line feed in text as
+  // the store's line end. In a declaration, whose end is the first "?>", ">" too, which the
+  // library leaves as it is.
+  void Escaped(const char* text, const std::array<bool, 256>& special) {
     for (const char* p = text;;) {
       // The terminating zero is special too, so one test per byte finds both.
       const char* run = p;
@@ -151,6 +165,9 @@ private:
       switch (c) {
       case 0:
         return;
+      case '\n':
+        out_.append(&special == &kTextSpecial ? "\r\n" : "&#10;");
+        break;
       case '&':
         out_.append("&amp;");
         break;
@@ -178,22 +195,23 @@ private:
 // The "encoding" attribute of the XML declaration at the very start of the bytes, if any.
 std::string_view DeclaredEncoding(std::string_view bytes) {
   constexpr std::string_view kSpace = " \t\r\n";
-  if (!bytes.starts_with("<?xml") || bytes.size() < 6 || kSpace.find(bytes[5]) == kSpace.npos)
+  if (!bytes.starts_with("<?xml") || bytes.size() < 6 ||
+      kSpace.find(bytes[5]) == std::string_view::npos)
     return {};
   std::string_view rest = bytes.substr(5, bytes.find("?>") - 5);
   for (;;) {
     const std::size_t name = rest.find_first_not_of(kSpace);
-    if (name == rest.npos)
+    if (name == std::string_view::npos)
       return {};
     const std::size_t nameEnd = rest.find_first_of("= \t\r\n", name);
     const std::size_t equals = rest.find_first_not_of(kSpace, nameEnd);
-    if (equals == rest.npos || rest[equals] != '=')
+    if (equals == std::string_view::npos || rest[equals] != '=')
       return {};
     const std::size_t quote = rest.find_first_not_of(kSpace, equals + 1);
-    if (quote == rest.npos || (rest[quote] != '"' && rest[quote] != '\''))
+    if (quote == std::string_view::npos || (rest[quote] != '"' && rest[quote] != '\''))
       return {};
     const std::size_t end = rest.find(rest[quote], quote + 1);
-    if (end == rest.npos)
+    if (end == std::string_view::npos)
       return {};
     if (rest.substr(name, nameEnd - name) == "encoding")
       return rest.substr(quote + 1, end - quote - 1);

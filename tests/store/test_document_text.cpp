@@ -103,4 +103,16 @@ TEST(DocumentText, EveryDeclarationReadsBackAsItself) {
   }
 }
 
+// A carriage return in text, alone or before a line feed, is not a line end to the reader.
+TEST(DocumentText, TextKeepsItsCarriageReturns) {
+  for (const char* value : {"a\rb", "a\r\nb", "a\n\rb", "\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(value));
+    BookmarkDocument document;
+    document.append_child("folder").append_child(pugi::node_pcdata).set_value(value);
+    BookmarkDocument back;
+    Parse(back, DocumentText(document));
+    EXPECT_EQ(std::string(back.first_child().text().get()), value);
+  }
+}
+
 } // namespace
