@@ -109,7 +109,7 @@ Options ParseOptions(int argc, char** argv) {
       options.flags.push_back(argument);
     } else if (argument == "--")
       for (++i; i < argc; ++i)
-        options.arguments.push_back(argv[i]);
+        options.arguments.emplace_back(argv[i]);
     else if (argument.size() > 1 && argument[0] == '-')
       throw UsageError("unknown option " + argument);
     else if (options.command.empty())

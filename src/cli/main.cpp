@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
   try {
     std::vector<std::string> arguments = quillary::platform::StartConsoleProgram(argc, argv);
     std::vector<char*> pointers;
+    pointers.reserve(arguments.size());
     for (std::string& argument : arguments)
       pointers.push_back(argument.data());
     Options options = ParseOptions(static_cast<int>(pointers.size()), pointers.data());

@@ -33,19 +33,8 @@ BackupMethod BackupMethodOf(SourceKind kind) {
     return BackupMethod::None;
   case SourceKind::Firefox3:
     return BackupMethod::Database;
-  case SourceKind::Firefox2:
-  case SourceKind::Opera:
-  case SourceKind::Safari:
-  case SourceKind::Netscape:
-  case SourceKind::SeaMonkey:
-  case SourceKind::Chrome:
-  case SourceKind::Chromium:
-  case SourceKind::Edge:
-  case SourceKind::Brave:
-  case SourceKind::Vivaldi:
-    return BackupMethod::FileCopy;
   default:
-    // Safe for a kind added later: whatever file its export rewrites is copied first.
+    // Every other kind, and one added later: whatever file its export rewrites is copied first.
     return BackupMethod::FileCopy;
   }
 }

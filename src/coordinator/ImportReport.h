@@ -4,6 +4,7 @@
 #include "coordinator/RunSource.h"
 #include "store/untUtil.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,17 +25,11 @@ struct ImportReport {
   int totalBookmarks = 0; // in the collection after the run, counted as the window counts
 
   bool Changed() const {
-    for (const SourceReport& report : sources)
-      if (report.counts.addedBookmarks > 0 || report.counts.addedFolders > 0)
-        return true;
-    return false;
+    return std::ranges::any_of(sources, [](const SourceReport& report) {
+      return report.counts.addedBookmarks > 0 || report.counts.addedFolders > 0;
+    });
   }
-  bool AnyFailed() const {
-    for (const SourceReport& report : sources)
-      if (report.Failed())
-        return true;
-    return false;
-  }
+  bool AnyFailed() const { return std::ranges::any_of(sources, &SourceReport::Failed); }
 };
 
 // A source whose failure ended an import run. Its text is the failure's own; the source is kept

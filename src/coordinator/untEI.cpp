@@ -29,7 +29,7 @@ TEI::TEI(const std::string& settingsPath, std::string storePath, const Exchanger
     PathOf(kind) = config.GetBrowserPath(kind);
 }
 
-std::string TEI::DataFolder() const {
+std::string TEI::DataFolder() {
   return platform::Current().GetFolders().LocalAppDataFolder() + platform::kPathSeparator +
          "Quillary";
 }
@@ -42,11 +42,11 @@ std::string TEI::GetStorePath() const {
   return folder + platform::kPathSeparator + "pwbookmarks.qlf";
 }
 
-std::string TEI::GetBackupsFolder() const {
+std::string TEI::GetBackupsFolder() {
   return DataFolder() + platform::kPathSeparator + "backups";
 }
 
-void TEI::WriteBookmarkFile(const BookmarkDocument& document, const std::string& path) const {
+void TEI::WriteBookmarkFile(const BookmarkDocument& document, const std::string& path) {
   WriteStoreFile(document, path);
 }
 

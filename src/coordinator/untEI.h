@@ -42,10 +42,10 @@ public:
 
   // Where copies of browser files are kept before an export changes them:
   // <data folder>/backups.
-  std::string GetBackupsFolder() const;
+  static std::string GetBackupsFolder();
 
   // Writes the document (which must have a root) as a store or backup file, atomically.
-  void WriteBookmarkFile(const BookmarkDocument& document, const std::string& path) const;
+  static void WriteBookmarkFile(const BookmarkDocument& document, const std::string& path);
 
   // Replaces the document's content by the file's tree; an empty path means the store file.
   // A file that cannot be read or holds fewer than two lines fails before the document is
@@ -93,7 +93,7 @@ public:
   std::string& PathOf(SourceKind kind);
 
 private:
-  std::string DataFolder() const;
+  static std::string DataFolder();
 
   // The kinds with the locations this object holds for them.
   std::vector<RunSource> SourcesOf(const std::vector<SourceKind>& kinds) const;

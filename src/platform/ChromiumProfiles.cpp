@@ -11,7 +11,15 @@ namespace quillary::platform {
 namespace {
 
 // Local State is a few hundred kilobytes at most; anything far larger is not one.
-constexpr std::size_t kMaxLocalStateBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMaxLocalStateBytes = std::size_t{16} * 1024 * 1024;
+
+// The object's member of that name, or null when it has none.
+const rapidjson::Value* MemberOf(const rapidjson::Value& object, std::string_view name) {
+  for (const auto& member : object.GetObject())
+    if (std::string_view(member.name.GetString(), member.name.GetStringLength()) == name)
+      return &member.value;
+  return nullptr;
+}
 
 std::string ReadSmallFile(const std::string& path) {
   try {
@@ -27,13 +35,13 @@ std::string LastUsedProfile(const std::string& localState) {
   document.Parse(localState.data(), localState.size());
   if (document.HasParseError() || !document.IsObject())
     return {};
-  auto profile = document.FindMember("profile");
-  if (profile == document.MemberEnd() || !profile->value.IsObject())
+  const rapidjson::Value* profile = MemberOf(document, "profile");
+  if (!profile || !profile->IsObject())
     return {};
-  auto lastUsed = profile->value.FindMember("last_used");
-  if (lastUsed == profile->value.MemberEnd() || !lastUsed->value.IsString())
+  const rapidjson::Value* lastUsed = MemberOf(*profile, "last_used");
+  if (!lastUsed || !lastUsed->IsString())
     return {};
-  std::string name(lastUsed->value.GetString(), lastUsed->value.GetStringLength());
+  std::string name(lastUsed->GetString(), lastUsed->GetStringLength());
   if (name.empty() || name == "." || name == ".." ||
       name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)
     return {};

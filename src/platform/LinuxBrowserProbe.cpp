@@ -180,21 +180,21 @@ std::optional<MozillaProfile> LinuxBrowserProbe::FindMozillaProfile(MozillaBrows
 namespace {
 
 struct ChromiumHome {
+  const char* folder;  // below the configuration folder
+  const char* snap;    // below home; nullptr when there is no snap
+  const char* flatpak; // the flatpak app id
   SourceKind kind;
-  const char* folder;       // below the configuration folder
-  const char* snap;         // below home; nullptr when there is no snap
-  const char* flatpak;      // the flatpak app id
   bool honoursChromeConfig; // $CHROME_CONFIG_HOME replaces the configuration folder
 };
 
 constexpr ChromiumHome kChromiumHomes[] = {
-    {SourceKind::Chrome, "google-chrome", nullptr, "com.google.Chrome", true},
-    {SourceKind::Chromium, "chromium", "snap/chromium/common/chromium", "org.chromium.Chromium",
+    {"google-chrome", nullptr, "com.google.Chrome", SourceKind::Chrome, true},
+    {"chromium", "snap/chromium/common/chromium", "org.chromium.Chromium", SourceKind::Chromium,
      true},
-    {SourceKind::Edge, "microsoft-edge", nullptr, "com.microsoft.Edge", false},
-    {SourceKind::Brave, "BraveSoftware/Brave-Browser",
-     "snap/brave/current/.config/BraveSoftware/Brave-Browser", "com.brave.Browser", false},
-    {SourceKind::Vivaldi, "vivaldi", "snap/vivaldi/current/.config/vivaldi", "com.vivaldi.Vivaldi",
+    {"microsoft-edge", nullptr, "com.microsoft.Edge", SourceKind::Edge, false},
+    {"BraveSoftware/Brave-Browser", "snap/brave/current/.config/BraveSoftware/Brave-Browser",
+     "com.brave.Browser", SourceKind::Brave, false},
+    {"vivaldi", "snap/vivaldi/current/.config/vivaldi", "com.vivaldi.Vivaldi", SourceKind::Vivaldi,
      false},
 };
 

@@ -88,7 +88,7 @@ TSysConfig::TSysConfig(platform::BrowserProbe& probe, std::string settingsPath)
     std::string roaming = probe_.RoamingAppDataFolder();
     if (!roaming.empty() && roaming.back() != '\\')
       roaming += '\\';
-    baseFolder_ = roaming.empty() ? "C:\\Users\\" + logonName_ + "\\AppData\\Roaming\\" : roaming;
+    baseFolder_ = roaming.empty() ? R"(C:\Users\)" + logonName_ + R"(\AppData\Roaming\)" : roaming;
   } else {
     baseFolder_ = "C:\\Documents and Settings\\" + logonName_ + "\\Application Data\\";
   }
@@ -152,7 +152,7 @@ void TSysConfig::DetectFirefox3() {
   for (const std::string& version : versions) {
     if (!UsesPlacesDatabase(version))
       continue;
-    const std::string profile = FindProfileFolder("Mozilla\\Firefox\\Profiles\\");
+    const std::string profile = FindProfileFolder(R"(Mozilla\Firefox\Profiles\)");
     config_.SetBrowserPath(SourceKind::Firefox3, profile.empty() ? "" : profile + "places.sqlite");
     config_.SetBrowserVersion(SourceKind::Firefox3, version);
   }
@@ -173,9 +173,9 @@ void TSysConfig::DetectNetscape() {
   for (const std::string& name : names) {
     std::string profile;
     if (ContainsIgnoringCase(name, "Browser"))
-      profile = FindProfileFolder("Netscape\\NSB\\Profiles\\");
+      profile = FindProfileFolder(R"(Netscape\NSB\Profiles\)");
     else if (ContainsIgnoringCase(name, "7."))
-      profile = FindProfileFolder("Mozilla\\Profiles\\default\\");
+      profile = FindProfileFolder(R"(Mozilla\Profiles\default\)");
     else
       continue;
     const std::string path = profile.empty() ? "" : profile + "bookmarks.html";
@@ -191,7 +191,7 @@ void TSysConfig::DetectSeaMonkey() {
     config_.SetBrowserVersion(SourceKind::SeaMonkey, "");
     return;
   }
-  const std::string profile = FindProfileFolder("Mozilla\\Profiles\\default\\");
+  const std::string profile = FindProfileFolder(R"(Mozilla\Profiles\default\)");
   const std::string path = profile.empty() ? "" : profile + "bookmarks.html";
   config_.SetBrowserPath(SourceKind::SeaMonkey,
                          !path.empty() && probe_.FileExists(path) ? path : "");

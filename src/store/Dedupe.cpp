@@ -65,7 +65,7 @@ public:
 
   void Merge(Node target, Node source) {
     emptied_.push_back(source);
-    pairs_.push_back({target, source});
+    pairs_.emplace_back(target, source);
     while (!pairs_.empty()) {
       const auto [into, from] = pairs_.front();
       pairs_.pop_front();
@@ -157,7 +157,7 @@ private:
     if (IsFolder(child)) {
       child.set_name("folder");
       index.folders.emplace(AttributeText(child, "name"), child);
-      pairs_.push_back({child, child});
+      pairs_.emplace_back(child, child);
     } else {
       child.set_name("url");
       index.urls.emplace(AttributeText(child, "url"), child);
@@ -170,7 +170,7 @@ private:
     MergeDetailsInto(kept, folder);
     result_.groups.back().kept = MemberOf(kept);
     emptied_.push_back(folder);
-    pairs_.push_back({kept, folder});
+    pairs_.emplace_back(kept, folder);
   }
 
   void Drop(Node kept, Node bookmark) {

@@ -2,6 +2,7 @@
 
 #include "store/DocumentWalk.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quillary {
@@ -67,11 +68,7 @@ bool IsTopFolder(Node node) {
 }
 
 bool IsBlankText(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) > 32)
-      return false;
-  }
-  return true;
+  return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) <= 32; });
 }
 
 } // namespace quillary

@@ -54,11 +54,11 @@ std::vector<Located> LocateOutermost(const std::vector<Node>& elements) {
   std::vector<Node> parents;
   std::unordered_set<NodeKey> seen;
   for (Node element : elements) {
-    if (!chosen.count(KeyOf(element)) || !seen.insert(KeyOf(element)).second)
+    if (!chosen.contains(KeyOf(element)) || !seen.insert(KeyOf(element)).second)
       continue;
     bool inner = false;
     for (Node above = element.parent(); above && !inner; above = above.parent())
-      inner = chosen.count(KeyOf(above)) > 0;
+      inner = chosen.contains(KeyOf(above));
     if (inner)
       continue;
     auto [entry, added] = byParent.try_emplace(KeyOf(element.parent()));
@@ -83,7 +83,7 @@ std::vector<Located> LocateOutermost(const std::vector<Node>& elements) {
     }
     std::uint32_t index = 0;
     for (Node child = parent.first_child(); child; child = child.next_sibling(), ++index)
-      if (wanted.count(KeyOf(child)))
+      if (wanted.contains(KeyOf(child)))
         located.push_back({child, Placement{path, index}});
   }
   std::sort(located.begin(), located.end(), InDocumentOrder);
@@ -110,11 +110,8 @@ bool IsInside(Node node, Node folder) {
 bool CanMoveInto(const std::vector<Node>& elements, Node target) {
   if (!IsFolder(target))
     return false;
-  for (Node element : elements) {
-    if (IsTopFolder(element) || IsInside(target, element))
-      return false;
-  }
-  return true;
+  return std::ranges::none_of(
+      elements, [&](Node element) { return IsTopFolder(element) || IsInside(target, element); });
 }
 
 std::vector<Node> OutermostInDocumentOrder(const std::vector<Node>& elements) {

@@ -183,9 +183,8 @@ private:
 
   void Decide() {
     for (Slot& slot : slots_) {
-      if (Changed(slot, kMine))
-        slot.result = slot.at[kMine] >= 0 ? kMine : kNone;
-      else if (Changed(slot, kTheirs))
+      // Their side wins only where they changed something and this side did not.
+      if (!Changed(slot, kMine) && Changed(slot, kTheirs))
         slot.result = slot.at[kTheirs] >= 0 ? kTheirs : kNone;
       else
         slot.result = slot.at[kMine] >= 0 ? kMine : kNone;
@@ -355,6 +354,7 @@ private:
           if (child.result == kTheirs)
             TakeOver(node, EntryOf(child, kTheirs)->node);
           if (node.parent() != folder || PreviousElement(node) != previous)
+            // NOLINTNEXTLINE(readability-suspicious-call-argument): moves node after previous
             node = previous ? folder.insert_move_after(node, previous) : folder.prepend_move(node);
         } else {
           const Node from = EntryOf(child, kTheirs)->node;

@@ -217,8 +217,9 @@ std::size_t MeasureBinary(std::string_view bytes, const std::string& subject) {
   std::vector<unsigned char> state(objects.Count(), kUnseen);
   std::vector<uint32_t> depth(objects.Count(), 0);
   // Per object once measured: its nodes, the text they hold, and the sum of their depths below it.
-  std::vector<uint64_t> nodes(objects.Count(), 0), payload(objects.Count(), 0),
-      depthSum(objects.Count(), 0);
+  std::vector<uint64_t> nodes(objects.Count(), 0);
+  std::vector<uint64_t> payload(objects.Count(), 0);
+  std::vector<uint64_t> depthSum(objects.Count(), 0);
   struct Step {
     uint64_t index;
     BinaryObjects::Object object;

@@ -33,7 +33,7 @@ std::unique_ptr<BookmarkDocument> ReadBookmarks(std::string bytes, std::string_v
 // guids and the given time (microseconds since 1601-01-01 UTC). The same bytes come back when
 // nothing is missing. Fails, naming browser, for a file the browser would empty on loading, and
 // for a collection nested deeper than the browser reads.
-std::string WriteBookmarks(const std::string& existing, const BookmarkDocument& collection,
+std::string WriteBookmarks(const std::string& original, const BookmarkDocument& collection,
                            std::string_view browser, std::int64_t now);
 
 // A file with the three roots and nothing in them, as a new profile's would be.

@@ -89,7 +89,7 @@ bool ReadReference(std::string_view text, std::size_t at, char32_t& codePoint, s
     const std::size_t digits = p;
     char32_t value = 0;
     for (; p < text.size() && (hex ? IsHexDigit(text[p]) : IsDigit(text[p])); ++p) {
-      const char32_t digit = static_cast<char32_t>(hex ? HexValue(text[p]) : text[p] - '0');
+      const auto digit = static_cast<char32_t>(hex ? HexValue(text[p]) : text[p] - '0');
       value = value >= kTooLarge ? kTooLarge : value * (hex ? 16 : 10) + digit;
     }
     if (p == digits || p >= text.size() || text[p] != ';')
