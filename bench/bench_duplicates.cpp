@@ -1,15 +1,22 @@
 // Finding and merging duplicates in a collection of 100,000 bookmarks: 80,000 distinct ones and
 // 20,000 copies of 5,000 of them, four copies each in other folders. One copy is exact, one
 // differs in the host's case (the same at the normalized level), two in the scheme, a "www."
-// or a fragment (the same at the near level): 5,000 groups at every level, of 2, 3 and 5.
+// or a fragment (the same at the near level): 5,000 groups at every level, of 2, 3 and 5. Then
+// the undo of a dedupe of that collection's store file.
+#include "BareWork.h"
 #include "Floor.h"
 #include "Generator.h"
+#include "coordinator/DedupeStore.h"
+#include "platform/Files.h"
 #include "store/Dedupe.h"
 #include "store/Duplicates.h"
+#include "store/StoreFile.h"
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string_view>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -162,6 +169,41 @@ void BM_Dedupe(benchmark::State& state) {
       [&] { copy.reset(*collection); });
 }
 BENCHMARK(BM_Dedupe)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// `quillary-cli undo` after `dedupe --level near --keep oldest --folders` on the store file of
+// that collection: the undo state read and checked, the store it replaces kept as a backup, the
+// store written back. Each run undoes a dedupe of its own, made untimed.
+void BM_UndoDedupe(benchmark::State& state) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("quillary-bench-duplicates-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string store = (folder / "pwbookmarks.qlf").string();
+  const std::string original = StoreFileBytes(*DuplicatedCollection());
+  std::size_t removed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    platform::WriteFileChecked(store, original);
+    StoreSession session(store);
+    removed =
+        DedupeStore(session, {DuplicateLevel::Near, KeepRule::Oldest, true, {}}).RemovedBookmarks();
+    state.ResumeTiming();
+    session.Undo();
+  }
+  if (platform::ReadFileChecked(store) != original)
+    state.SkipWithError("the undo did not give back the store file as it was");
+  state.counters["removed"] = static_cast<double>(removed);
+  state.counters["store_MB"] = static_cast<double>(original.size()) / 1e6;
+  // The floor: the state's bytes read and parsed as a store file, and written as a new file.
+  const std::string saved = (folder / "state.qlf").string();
+  platform::WriteFileChecked(saved, original);
+  const std::string floorPath = (folder / "floor.qlf").string();
+  bench::ReportFloor(state, [&] {
+    benchmark::DoNotOptimize(bench::BareReadStoreFile(saved));
+    benchmark::DoNotOptimize(bench::BareReplaceFile(floorPath, original));
+  });
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_UndoDedupe)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "app/HelpCommands.h"
 #include "app/frmAbout.h"
 #include "app/frmConfig.h"
+#include "app/frmDuplicates.h"
 #include "app/frmFindOut.h"
 #include "app/frmHelp.h"
 #include "app/frmOpList.h"
@@ -121,6 +122,7 @@ void TfmMainform::CreateCommands() {
   actFindout->setShortcut(QKeySequence::Find);
   actFindout->setIcon(
       ThemeIcon("edit-find", style->standardIcon(QStyle::SP_FileDialogContentsView)));
+  actDuplicates = NewCommand(this, "actDuplicates", "Find dupl&icates");
   actSettings = NewCommand(this, "actSettings", "&Settings");
   actSettings->setIcon(
       ThemeIcon("preferences-system", style->standardIcon(QStyle::SP_FileDialogDetailedView)));
@@ -184,6 +186,7 @@ void TfmMainform::CreateCommands() {
   OnTrigger(actImport, &TfmMainform::actImportExecute);
   OnTrigger(actExport, &TfmMainform::actExportExecute);
   OnTrigger(actFindout, &TfmMainform::actFindoutExecute);
+  OnTrigger(actDuplicates, &TfmMainform::actDuplicatesExecute);
   OnTrigger(actSettings, &TfmMainform::actSettingsExecute);
   OnTrigger(actAbout, &TfmMainform::actAboutExecute);
   OnTrigger(actHelp, &TfmMainform::actHelpExecute);
@@ -232,6 +235,8 @@ void TfmMainform::CreateMenus() {
   mnuEdit->addSeparator();
   mnuEdit->addAction(actOpen);
   mnuEdit->addAction(actUp);
+  mnuEdit->addSeparator();
+  mnuEdit->addAction(actDuplicates);
   mnuEdit->addSeparator();
   mnuEdit->addAction(actSettings);
 
@@ -452,6 +457,16 @@ void TfmMainform::SetFindDialog(TfmFindOut* dialog) {
             [this](Node bookmark) { Guarded([&] { GoTo(bookmark); }); });
 }
 
+void TfmMainform::SetDuplicatesDialog(TfmDuplicates* dialog) {
+  fmDuplicates = dialog;
+  if (!dialog)
+    return;
+  connect(dialog, &TfmDuplicates::MergeChosen, this,
+          [this](const DedupeOptions& options) { Guarded([&] { MergeDuplicates(options); }); });
+  connect(dialog, &TfmDuplicates::KeepAllChosen, this,
+          [this](const DuplicateGroup& group) { Guarded([&] { KeepAllDuplicates(group); }); });
+}
+
 void TfmMainform::ShowImportedCollection() {
   importRan_ = true;
   RebuildTree();
@@ -491,6 +506,13 @@ void TfmMainform::actFindoutExecute() {
     return;
   fmFindOut->SetDocument(&xmlmain);
   fmFindOut->exec();
+}
+
+void TfmMainform::actDuplicatesExecute() {
+  if (!fmDuplicates)
+    return;
+  fmDuplicates->SetDocument(&xmlmain);
+  fmDuplicates->exec();
 }
 
 void TfmMainform::actSettingsExecute() {

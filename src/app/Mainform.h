@@ -32,6 +32,9 @@ class TfmAbout;
 class TfmAddBookmark;
 class TfmAddFolder;
 class TfmConfig;
+class TfmDuplicates;
+struct DedupeOptions;
+struct DuplicateGroup;
 class TfmFindOut;
 class TfmHelp;
 class TfmOpList;
@@ -66,6 +69,7 @@ public:
   TfmAddFolder* fmAddFolder = nullptr;
   TfmConfig* fmConfig = nullptr;
   TfmFindOut* fmFindOut = nullptr;
+  TfmDuplicates* fmDuplicates = nullptr;
   TfmOpList* fmOpList = nullptr;
   TfmHelp* fmHelp = nullptr; // made when help is first asked for
 
@@ -73,11 +77,14 @@ public:
   void SetSourceDialog(TfmOpList* dialog);
   // Hands the window its find dialog, whose chosen result the window then shows.
   void SetFindDialog(TfmFindOut* dialog);
+  // Hands the window its duplicates dialog, whose merges and "keep all" become undo steps.
+  void SetDuplicatesDialog(TfmDuplicates* dialog);
 
   // The commands; one object each, shared by menu items, toolbar buttons and popup items.
   QAction* actImport = nullptr;
   QAction* actExport = nullptr;
   QAction* actFindout = nullptr;
+  QAction* actDuplicates = nullptr;
   QAction* actSettings = nullptr;
   QAction* actExit = nullptr;
   QAction* actAbout = nullptr;
@@ -141,6 +148,7 @@ public:
   void actImportExecute();
   void actExportExecute();
   void actFindoutExecute();
+  void actDuplicatesExecute();
   void actSettingsExecute();
   void actAboutExecute();
   void actHelpExecute();
@@ -192,6 +200,10 @@ private:
   void EditBookmark(Node bookmark);
   bool AskDelete(const std::vector<Node>& elements);
   void PutOnClipboard(bool cut);
+  // Merges the duplicates the options name, as one step.
+  void MergeDuplicates(const DedupeOptions& options);
+  // Remembers the group as kept whole, as one step.
+  void KeepAllDuplicates(const DuplicateGroup& group);
   // The element Edit and Rename act on: the current row when selected, else the first selected.
   Node SingleSelected() const;
   void UpdateCommandStates();

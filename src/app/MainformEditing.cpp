@@ -9,6 +9,8 @@
 #include "app/frmAddBookmark.h"
 #include "app/frmAddFolder.h"
 #include "base/Error.h"
+#include "store/AllowedDuplicates.h"
+#include "store/Dedupe.h"
 #include "store/FolderWalk.h"
 #include "store/Reorganise.h"
 
@@ -61,6 +63,24 @@ TStepContext TfmMainform::StepContext() {
 
 void TfmMainform::Push(std::unique_ptr<QUndoCommand> step) {
   UndoStack->push(step.release());
+}
+
+void TfmMainform::MergeDuplicates(const DedupeOptions& options) {
+  // The whole merge is one step: the collection before and after it.
+  std::unique_ptr<BookmarkDocument> before = CopyOf(xmlmain);
+  if (Dedupe(xmlmain, options).groups.empty())
+    return;
+  RebuildTree();
+  Push(std::make_unique<TReplaceStep>(QStringLiteral("merge duplicates"), StepContext(),
+                                      std::move(before), CopyOf(xmlmain)));
+}
+
+void TfmMainform::KeepAllDuplicates(const DuplicateGroup& group) {
+  std::unique_ptr<BookmarkDocument> before = CopyOf(xmlmain);
+  AllowDuplicates(xmlmain, group);
+  // Nothing the views show changed.
+  Push(std::make_unique<TReplaceStep>(QStringLiteral("keep all duplicates"), StepContext(),
+                                      std::move(before), CopyOf(xmlmain)));
 }
 
 void TfmMainform::actAddfolderExecute() {

@@ -15,11 +15,12 @@ struct TWindows {
   TfmAddFolder* AddFolder = nullptr;
   TfmConfig* Config = nullptr;
   TfmFindOut* FindOut = nullptr;
+  TfmDuplicates* Duplicates = nullptr;
   TfmOpList* OpList = nullptr;
 };
 
-// Creates the main window, then the About box, the bookmark, folder, settings, find and source
-// dialogs, in that order, and hands them to the main window.
+// Creates the main window, then the About box, the bookmark, folder, settings, find, duplicates
+// and source dialogs, in that order, and hands them to the main window.
 TWindows CreateWindows();
 
 } // namespace quillary

@@ -37,6 +37,19 @@ bool* SwitchOf(Options& options, std::string_view argument) {
     return &options.wholeWord;
   if (argument == "--match-case")
     return &options.matchCase;
+  if (argument == "--folders")
+    return &options.folders;
+  return nullptr;
+}
+
+// The command option that takes a value, or null.
+std::string* SettingOf(Options& options, std::string_view argument) {
+  if (argument == "--target")
+    return &options.target;
+  if (argument == "--level")
+    return &options.level;
+  if (argument == "--keep")
+    return &options.keep;
   return nullptr;
 }
 
@@ -54,13 +67,23 @@ const char* const kUsage =
     "                                      the collection is not touched\n"
     "  find TEXT [--target all|name|url] [--whole-word] [--match-case] [--json]\n"
     "  detect                              run browser detection, print the locations found\n"
+    "  duplicates [--level LEVEL] [--folders] [--json]\n"
+    "                                      list the groups of duplicate bookmarks, or with\n"
+    "                                      --folders of same-name sibling folders\n"
+    "  dedupe [--level LEVEL] --keep first|oldest|newest [--folders]\n"
+    "                                      keep one member of each group, merge the others\n"
+    "                                      into it and save; --folders merges same-name\n"
+    "                                      folders first\n"
     "  undo                                put the collection back as it was before the last\n"
-    "                                      import run; again for the run before\n"
+    "                                      import or dedupe; again for the one before\n"
     "\n"
     "KIND: ie firefox2 firefox3 opera safari netscape seamonkey chrome chromium edge brave\n"
     "      vivaldi backup\n"
     "A PATH replaces the location from the settings file for that run; for backup it is the\n"
     "backup file. --store uses FILE instead of the store file in the data folder.\n"
+    "LEVEL: exact (the address as stored), normalized (the default: the same page as a\n"
+    "      browser would open it, without tracking parameters) or near (also across http\n"
+    "      and https, with or without \"www.\", whatever the fragment).\n"
     "Exit status: 0 success, 1 failure, 2 wrong usage.\n";
 
 std::string_view KindName(SourceKind kind) {
@@ -104,8 +127,8 @@ Options ParseOptions(int argc, char** argv) {
     else if (bool* on = SwitchOf(options, argument)) {
       *on = true;
       options.flags.push_back(argument);
-    } else if (argument == "--target") {
-      options.target = value(i, argument);
+    } else if (std::string* setting = SettingOf(options, argument)) {
+      *setting = value(i, argument);
       options.flags.push_back(argument);
     } else if (argument == "--")
       for (++i; i < argc; ++i)
@@ -128,7 +151,9 @@ void CheckFlags(const Options& options) {
       {"convert", {}},
       {"find", {"--target", "--whole-word", "--match-case", "--json"}},
       {"detect", {}},
-      {"undo", {}}};
+      {"undo", {}},
+      {"duplicates", {"--level", "--folders", "--json"}},
+      {"dedupe", {"--level", "--keep", "--folders"}}};
   const auto command = taken.find(options.command);
   if (command == taken.end())
     return; // an unknown command is reported as such

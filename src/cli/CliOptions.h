@@ -32,6 +32,9 @@ struct Options {
   bool wholeWord = false;
   bool matchCase = false;
   std::string target = "all";
+  bool folders = false;
+  std::string level; // --level, empty when not given
+  std::string keep;  // --keep, likewise
   bool help = false;
   bool version = false;
 };

@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "cli/TreeJson.h"
 #include "coordinator/BackupFolder.h"
+#include "coordinator/DedupeStore.h"
 #include "coordinator/StoreSession.h"
 #include "coordinator/untEI.h"
 #include "platform/BrowserProbe.h"
@@ -10,6 +11,8 @@
 #include "settings/untConfig.h"
 #include "settings/untSysConfig.h"
 #include "store/DocumentWalk.h"
+#include "store/DuplicateListing.h"
+#include "store/Duplicates.h"
 #include "store/Find.h"
 #include "store/FolderWalk.h"
 
@@ -150,11 +153,12 @@ void Undo(const Options& options, std::ostream& out) {
   if (!options.arguments.empty())
     throw UsageError("undo takes no arguments");
   const StoreSession::UndoResult undone = StoreSession::Of(MakeTei(options).GetStorePath()).Undo();
-  out << "Restored the collection as it was before the import run of "
+  out << "Restored the collection as it was before the import or dedupe of "
       << ReadableStamp(undone.stamp) << ": " << Counted(undone.bookmarks, "bookmark", "bookmarks")
       << ".\n";
   if (undone.left > 0)
-    out << Counted(static_cast<int>(undone.left), "earlier import run", "earlier import runs")
+    out << Counted(static_cast<int>(undone.left), "earlier import or dedupe",
+                   "earlier imports or dedupes")
         << " can still be undone.\n";
 }
 
@@ -209,6 +213,51 @@ void Find(const Options& options, std::ostream& out) {
     out << row.name << '\t' << row.url << '\n';
 }
 
+DuplicateLevel LevelOf(const Options& options) {
+  if (options.level.empty())
+    return DuplicateLevel::Normalized;
+  if (const std::optional<DuplicateLevel> level = ParseDuplicateLevel(options.level))
+    return *level;
+  throw UsageError("--level takes exact, normalized or near");
+}
+
+void Duplicates(const Options& options, std::ostream& out) {
+  if (!options.arguments.empty())
+    throw UsageError("duplicates takes no arguments");
+  const DuplicateLevel level = LevelOf(options);
+  BookmarkDocument collection = LoadCollection(MakeTei(options));
+  const std::vector<DuplicateGroup> groups = options.folders
+                                                 ? FindDuplicateFolders(collection)
+                                                 : FindDuplicateBookmarks(collection, level);
+  if (options.json)
+    out << DuplicateGroupsJson(groups) << '\n';
+  else
+    out << DuplicateGroupsText(groups);
+}
+
+// Through the store's session like an import run, with the collection as it was kept as an undo
+// state, so that undo brings it back.
+void Dedupe(const Options& options, std::ostream& out) {
+  if (!options.arguments.empty())
+    throw UsageError("dedupe takes no arguments");
+  DedupeOptions dedupe;
+  dedupe.level = LevelOf(options);
+  if (options.keep.empty())
+    throw UsageError("dedupe needs --keep first, oldest or newest");
+  const std::optional<KeepRule> keep = ParseKeepRule(options.keep);
+  if (!keep)
+    throw UsageError("--keep takes first, oldest or newest");
+  dedupe.keep = *keep;
+  dedupe.folders = options.folders;
+  const DedupeResult result =
+      DedupeStore(StoreSession::Of(MakeTei(options).GetStorePath()), dedupe);
+  if (result.groups.empty()) {
+    out << "No duplicates found; nothing was saved.\n";
+    return;
+  }
+  out << DedupeText(result);
+}
+
 void Detect(const Options& options, std::ostream& out) {
   const std::string settings = options.settings.empty() ? DefaultSettingsPath() : options.settings;
   TSysConfig detector(platform::SystemBrowserProbe(), settings);
@@ -241,6 +290,10 @@ int RunCommand(const Options& options, std::ostream& out, std::ostream& err) {
     Detect(options, out);
   else if (command == "undo")
     Undo(options, out);
+  else if (command == "duplicates")
+    Duplicates(options, out);
+  else if (command == "dedupe")
+    Dedupe(options, out);
   else if (command.empty())
     throw UsageError("no command given");
   else

@@ -183,7 +183,7 @@ StoreSession::UndoResult StoreSession::Undo() {
   const platform::FileLock lock = LockStore(path_, LockPath(), lockTimeout);
   std::vector<BackupFolder::Copy> states = UndoStates();
   if (states.empty())
-    throw Error("There is no import run to undo.");
+    throw Error("There is no import or dedupe to undo.");
   const BackupFolder::Copy newest = states.back();
   std::string bytes;
   BookmarkDocument restored;

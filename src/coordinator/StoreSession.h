@@ -16,7 +16,8 @@ namespace quillary {
 
 // Copies kept beside the store file, in its backups folder.
 inline constexpr std::size_t kStoreBackupsKept = 15; // one a day
-inline constexpr std::size_t kUndoStatesKept = 20;   // one per import run that changed something
+inline constexpr std::size_t kUndoStatesKept =
+    20; // one per import run or dedupe that changed something
 
 // The store file as one process loaded it, so that its saves lose nothing another writer (a
 // second window, the command-line tool, a sync tool) put there in the meantime. It remembers
@@ -28,9 +29,9 @@ inline constexpr std::size_t kUndoStatesKept = 20;   // one per import run that 
 // so the store is always either the old or the new one.
 //
 // Before a save changes the store it keeps the previous version in the backups folder beside
-// it (store-<time>-<name>), one a day, the newest kStoreBackupsKept. An import run that changed
-// the collection also keeps the collection as it was before the run there (undo-<time>-<name>),
-// the newest kUndoStatesKept, which Undo puts back.
+// it (store-<time>-<name>), one a day, the newest kStoreBackupsKept. An import run or a dedupe
+// that changed the collection also keeps the collection as it was before there
+// (undo-<time>-<name>), the newest kUndoStatesKept, which Undo puts back.
 class StoreSession {
 public:
   explicit StoreSession(std::string storePath, Clock clock = SystemClock());
@@ -73,8 +74,8 @@ public:
   // file changed since it was last loaded or saved here: the collection becomes the merged
   // result. A file this session never loaded or saved is simply replaced, and a changed file
   // that cannot be read is kept as a store backup before it is replaced. With undoState (the
-  // collection as it was before an import run, as store-file bytes), keeps that as an undo state
-  // first. Fails without touching the store when the lock, a backup or the write fails.
+  // collection as it was before an import run or a dedupe, as store-file bytes), keeps that as an
+  // undo state first. Fails without touching the store when the lock, a backup or the write fails.
   SaveResult Save(BookmarkDocument& collection, const std::string* undoState = nullptr);
 
   // Keeps the bytes as the newest undo state and drops the oldest beyond kUndoStatesKept.
@@ -89,8 +90,8 @@ public:
     std::size_t left = 0; // undo states still there
   };
 
-  // Puts the store back as it was before the last import run that changed it, from its newest
-  // undo state, which is then used up, so that a further Undo goes back one more run. The store
+  // Puts the store back as it was before the last import run or dedupe that changed it, from its
+  // newest undo state, which is then used up, so that a further Undo goes back one more. The store
   // it replaces is kept as a store backup whatever the day's backups. Fails when there is no
   // undo state, and refuses a damaged one, leaving the store as it is.
   UndoResult Undo();

@@ -36,20 +36,21 @@ bool Kept(const std::unordered_set<std::string>& keepGids, Node element) {
   return !keepGids.empty() && keepGids.contains(AttributeText(element, "gid"));
 }
 
-// The member the rule keeps: the first in order among those with the best date, or the first
-// of all when none has a date.
-Node Choose(const std::vector<Node>& members, KeepRule rule) {
+// The index of the member the rule keeps: the first in order among those with the best date, or
+// the first of all when none has a date. addedOf gives a member's date added.
+template <typename Member, typename AddedOf>
+std::size_t Choose(const std::vector<Member>& members, KeepRule rule, AddedOf addedOf) {
   if (rule == KeepRule::First)
-    return members.front();
-  Node chosen = members.front();
+    return 0;
+  std::size_t chosen = 0;
   std::optional<std::int64_t> best;
-  for (Node member : members) {
-    const std::optional<std::int64_t> added = GetTime(member, kAddedAttribute);
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const std::optional<std::int64_t> added = addedOf(members[i]);
     if (!added)
       continue;
     if (!best || (rule == KeepRule::Oldest ? *added < *best : *added > *best)) {
       best = added;
-      chosen = member;
+      chosen = i;
     }
   }
   return chosen;
@@ -227,7 +228,9 @@ void MergeSameNameFolders(BookmarkDocument& collection, const DedupeOptions& opt
 void MergeDuplicateBookmarks(BookmarkDocument& collection, const DedupeOptions& options,
                              DedupeResult& result) {
   for (ElementGroup& group : DuplicateBookmarkElements(collection, options.level)) {
-    const Node kept = Choose(group.elements, options.keep);
+    const Node kept = group.elements[Choose(group.elements, options.keep, [](Node member) {
+      return GetTime(member, kAddedAttribute);
+    })];
     std::vector<Node> removed;
     for (Node member : group.elements)
       if (member != kept && !Kept(options.keepGids, member))
@@ -267,6 +270,10 @@ std::optional<KeepRule> ParseKeepRule(std::string_view name) {
     if (name == KeepRuleName(rule))
       return rule;
   return std::nullopt;
+}
+
+std::size_t KeptMember(const std::vector<DuplicateMember>& members, KeepRule rule) {
+  return Choose(members, rule, [](const DuplicateMember& member) { return member.added; });
 }
 
 std::size_t DedupeResult::RemovedBookmarks() const {

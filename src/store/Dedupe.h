@@ -45,6 +45,10 @@ struct DedupeResult {
   std::size_t RemovedFolders() const;
 };
 
+// Which member of a bookmark group the rule keeps, as Dedupe chooses it: its index in members.
+// Members must not be empty.
+std::size_t KeptMember(const std::vector<DuplicateMember>& members, KeepRule rule);
+
 // Merges the duplicates the options name and returns what it removed. A collection nested
 // deeper than kMaxFolderDepth is refused with NestedTooDeep, unchanged. Groups the user allowed
 // stay whole. The kept bookmark (or folder) takes the earliest date added of its group, each

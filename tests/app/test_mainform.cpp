@@ -190,10 +190,10 @@ private slots:
     QCOMPARE(ItemTexts(Main().menuBar()->actions()), L({"&File", "&Edit", "&View", "&Help"}));
     QCOMPARE(ItemTexts(Main().mnuFile->actions()),
              L({"&Import from...", "&Export to...", "-", "&Find out", "-", "E&xit"}));
-    QCOMPARE(
-        ItemTexts(Main().mnuEdit->actions()),
-        L({"&Undo", "&Redo", "-", "Cu&t", "&Copy", "&Paste", "-", "Add &folder", "Add &bookmark",
-           "&Edit", "Re&name", "&Delete", "-", "&Open", "&Go up", "-", "&Settings"}));
+    QCOMPARE(ItemTexts(Main().mnuEdit->actions()),
+             L({"&Undo", "&Redo", "-", "Cu&t", "&Copy", "&Paste", "-", "Add &folder",
+                "Add &bookmark", "&Edit", "Re&name", "&Delete", "-", "&Open", "&Go up", "-",
+                "Find dupl&icates", "-", "&Settings"}));
     QCOMPARE(ItemTexts(Main().mnuView->actions()),
              L({"Show &Grid Lines", "-", "&Auto Size Columns"}));
     QCOMPARE(ItemTexts(Main().mnuHelp->actions()),

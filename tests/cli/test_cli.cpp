@@ -233,16 +233,16 @@ TEST_F(Cli, UndoGoesBackOneImportRunAtATime) {
   Result undone = Run("undo");
   ASSERT_EQ(undone.status, 0) << undone.err;
   // "... run of YYYY-MM-DD HH:MM:SS: 1 bookmark."
-  const std::string restored = "Restored the collection as it was before the import run of ";
+  const std::string restored = "Restored the collection as it was before the import or dedupe of ";
   ASSERT_TRUE(undone.out.starts_with(restored)) << undone.out;
   EXPECT_EQ(undone.out.substr(restored.size() + 19),
-            ": 1 bookmark.\n1 earlier import run can still be undone.\n");
+            ": 1 bookmark.\n1 earlier import or dedupe can still be undone.\n");
   EXPECT_EQ(Run("list").out, "bookmarks/\n  one\tu1\n");
   ASSERT_EQ(Run("undo").status, 0);
   EXPECT_EQ(Run("list").out, "bookmarks/\n");
   Result nothing = Run("undo");
   EXPECT_EQ(nothing.status, 1);
-  EXPECT_EQ(nothing.err, "There is no import run to undo.\n");
+  EXPECT_EQ(nothing.err, "There is no import or dedupe to undo.\n");
 }
 
 // The runs go to the background through the shell.
@@ -353,18 +353,162 @@ TEST_F(Cli, DetectFindsTheChromiumFamilyAndTheirKindsExchange) {
 }
 #endif
 
+// Two copies of one page in a folder and its same-name sibling and at the top, alike at the
+// exact level only where written alike; two of another page alike only at the near level.
+const char* kCopies =
+    "<folder name='bookmarks' gid='R'>"
+    "<folder name='Tools' gid='T'>"
+    "<url name='A1' url='https://a.example/page' gid='a1' added='1700000000'/>"
+    "<url name='B1' url='http://b.example/x?utm_source=m&amp;q=1' gid='b1' added='1600000000'/>"
+    "</folder>"
+    "<folder name='tools ' gid='T2'>"
+    "<url name='A2' url='HTTPS://A.example/page/' gid='a2' added='1500000000'/>"
+    "</folder>"
+    "<url name='A3' url='https://a.example/page' gid='a3' added='1800000000'/>"
+    "<url name='B2' url='https://www.b.example/x?q=1#top' gid='b2'/>"
+    "</folder>";
+
+// The groups of `duplicates --json` as their members' gids: "a1 a2|b1 b2".
+std::string GroupGids(const std::string& json) {
+  std::string groups;
+  for (const nlohmann::json& group : nlohmann::json::parse(json)) {
+    if (!groups.empty())
+      groups += '|';
+    std::string members;
+    for (const nlohmann::json& member : group.at("members"))
+      members += (members.empty() ? "" : " ") + member.at("gid").get<std::string>();
+    groups += members;
+  }
+  return groups;
+}
+
+TEST_F(Cli, DuplicatesListsTheGroupsOfEachLevel) {
+  test::MakeDirs(dir / "data/Quillary");
+  Backup("data/Quillary/pwbookmarks.qlf", kCopies);
+  const struct {
+    const char* options;
+    const char* groups;
+  } cases[] = {
+      {"--level exact", "a1 a3"},
+      {"--level normalized", "a1 a2 a3"},
+      {"", "a1 a2 a3"}, // normalized unless told
+      {"--level near", "a1 a2 a3|b1 b2"},
+      {"--folders", "T T2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    Result listed = Run(std::string("duplicates --json ") + c.options);
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(GroupGids(listed.out), c.groups);
+  }
+
+  // In the order the listing gives its fields.
+  const nlohmann::ordered_json near =
+      nlohmann::ordered_json::parse(Run("duplicates --level near --json").out);
+  EXPECT_EQ(near[1].dump(), R"({"key":"//b.example/x?q=1","members":[)"
+                            R"({"path":["Tools"],"name":"B1","url":"http://b.example/x?)"
+                            R"(utm_source=m&q=1","gid":"b1"},)"
+                            R"({"path":[],"name":"B2","url":"https://www.b.example/x?q=1#top",)"
+                            R"("gid":"b2"}]})");
+  EXPECT_EQ(nlohmann::ordered_json::parse(Run("duplicates --folders --json").out)[0].dump(),
+            R"({"key":"tools","members":[{"path":[],"name":"Tools","gid":"T"},)"
+            R"({"path":[],"name":"tools ","gid":"T2"}]})");
+  EXPECT_EQ(Run("duplicates --level exact").out,
+            "https://a.example/page\n"
+            "  /Tools\tA1\thttps://a.example/page\t2023-11-14 22:13:20 UTC\n"
+            "  /\tA3\thttps://a.example/page\t2027-01-15 08:00:00 UTC\n");
+}
+
+TEST_F(Cli, DedupeKeepsTheMemberItsRuleNamesAndSaysWhatWent) {
+  const struct {
+    const char* options;
+    const char* tree;
+  } cases[] = {
+      {"--keep first", "bookmarks/\n  Tools/\n    A1\thttps://a.example/page\n"
+                       "    B1\thttp://b.example/x?utm_source=m&q=1\n  tools /\n"
+                       "  B2\thttps://www.b.example/x?q=1#top\n"},
+      {"--keep oldest", "bookmarks/\n  Tools/\n    B1\thttp://b.example/x?utm_source=m&q=1\n"
+                        "  tools /\n    A2\tHTTPS://A.example/page/\n"
+                        "  B2\thttps://www.b.example/x?q=1#top\n"},
+      {"--keep newest --level exact",
+       "bookmarks/\n  Tools/\n    B1\thttp://b.example/x?utm_source=m&q=1\n  tools /\n"
+       "    A2\tHTTPS://A.example/page/\n  A3\thttps://a.example/page\n"
+       "  B2\thttps://www.b.example/x?q=1#top\n"},
+      // The folders first: A2 moves into Tools, then the near groups keep their first.
+      {"--keep first --level near --folders",
+       "bookmarks/\n  Tools/\n    A1\thttps://a.example/page\n"
+       "    B1\thttp://b.example/x?utm_source=m&q=1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    test::MakeDirs(dir / "data/Quillary");
+    Backup("data/Quillary/pwbookmarks.qlf", kCopies);
+    Result deduped = Run(std::string("dedupe ") + c.options);
+    ASSERT_EQ(deduped.status, 0) << deduped.err;
+    EXPECT_EQ(Run("list").out, c.tree);
+    EXPECT_THAT(deduped.out, testing::HasSubstr("\n  removed\t"));
+    EXPECT_EQ(Run(std::string("dedupe ") + c.options).out,
+              "No duplicates found; nothing was saved.\n");
+  }
+  test::MakeDirs(dir / "data/Quillary");
+  Backup("data/Quillary/pwbookmarks.qlf", kCopies);
+  EXPECT_EQ(Run("dedupe --keep oldest").out,
+            "https://a.example/page\n"
+            "  kept\t/tools \tA2\tHTTPS://A.example/page/\t2017-07-14 02:40:00 UTC\n"
+            "  removed\t/Tools\tA1\thttps://a.example/page\t2023-11-14 22:13:20 UTC\n"
+            "  removed\t/\tA3\thttps://a.example/page\t2027-01-15 08:00:00 UTC\n"
+            "\n"
+            "2 bookmarks and 0 folders removed.\n");
+}
+
+TEST_F(Cli, UndoAfterDedupeGivesBackTheIdenticalStore) {
+  test::MakeDirs(dir / "data/Quillary");
+  Backup("data/Quillary/pwbookmarks.qlf", kCopies);
+  const std::string before = test::ReadFile(Store());
+  ASSERT_EQ(Run("dedupe --level near --keep newest --folders").status, 0);
+  ASSERT_NE(test::ReadFile(Store()), before);
+  Result undone = Run("undo");
+  ASSERT_EQ(undone.status, 0) << undone.err;
+  EXPECT_THAT(undone.out, testing::HasSubstr(": 5 bookmarks.\n"));
+  EXPECT_EQ(test::ReadFile(Store()), before);
+  // A dedupe that finds nothing keeps nothing to undo: one undo goes back past it.
+  ASSERT_EQ(Run("dedupe --level exact --keep first").status, 0);
+  EXPECT_EQ(Run("dedupe --level exact --keep first").out,
+            "No duplicates found; nothing was saved.\n");
+  ASSERT_EQ(Run("undo").status, 0);
+  EXPECT_EQ(test::ReadFile(Store()), before);
+  EXPECT_EQ(Run("undo").err, "There is no import or dedupe to undo.\n");
+  EXPECT_EQ(test::ReadFile(Store()), before);
+}
+
 TEST_F(Cli, ExitCodesAndOneLineErrors) {
   struct Case {
     std::string arguments;
     int status;
   };
-  for (const Case& c :
-       {Case{"--help", 0}, Case{"--version", 0}, Case{"", 2}, Case{"frobnicate", 2},
-        Case{"import", 2}, Case{"import opera9", 2}, Case{"import backup --merge", 2},
-        Case{"export backup --json", 2}, Case{"list --merge", 2},
-        Case{"convert a=b c=d --target url", 2}, Case{"undo --json", 2}, Case{"undo now", 2},
-        Case{"find x --target all2", 2}, Case{"--bogus list", 2}, Case{"find x", 1},
-        Case{"import backup='" + (dir / "missing.qlf") + "'", 1}}) {
+  for (const Case& c : {Case{"--help", 0},
+                        Case{"--version", 0},
+                        Case{"", 2},
+                        Case{"frobnicate", 2},
+                        Case{"import", 2},
+                        Case{"import opera9", 2},
+                        Case{"import backup --merge", 2},
+                        Case{"export backup --json", 2},
+                        Case{"list --merge", 2},
+                        Case{"convert a=b c=d --target url", 2},
+                        Case{"undo --json", 2},
+                        Case{"undo now", 2},
+                        Case{"find x --target all2", 2},
+                        Case{"--bogus list", 2},
+                        Case{"find x", 1},
+                        Case{"duplicates --level fuzzy", 2},
+                        Case{"duplicates --keep first", 2},
+                        Case{"duplicates x", 2},
+                        Case{"dedupe --level exact", 2},
+                        Case{"dedupe --keep last", 2},
+                        Case{"dedupe --keep first --json", 2},
+                        Case{"dedupe --keep", 2},
+                        Case{"import backup='" + (dir / "missing.qlf") + "'", 1}}) {
     SCOPED_TRACE(c.arguments);
     Result result = Run(c.arguments);
     EXPECT_EQ(result.status, c.status);
@@ -375,6 +519,8 @@ TEST_F(Cli, ExitCodesAndOneLineErrors) {
   EXPECT_EQ(Run("find x").err, "No active document\n");
   EXPECT_EQ(Run("--version").out, "quillary-cli 2.0 (Build 75)\n");
   EXPECT_NE(Run("--help").out.find("convert KIND=IN KIND=OUT"), std::string::npos);
+  EXPECT_EQ(Run("dedupe").err, "quillary-cli: dedupe needs --keep first, oldest or newest\n"
+                               "Try 'quillary-cli --help'.\n");
 }
 
 } // namespace

@@ -247,7 +247,7 @@ TEST_F(Undo, EachUndoGoesBackOneImportRunThatChangedSomething) {
   Session().Undo();
   EXPECT_EQ(StoredGids(), std::set<std::string>{});
   EXPECT_THAT([&] { Session().Undo(); },
-              testing::ThrowsMessage<Error>("There is no import run to undo."));
+              testing::ThrowsMessage<Error>("There is no import or dedupe to undo."));
   EXPECT_EQ(StoredGids(), std::set<std::string>{});
 }
 

@@ -81,6 +81,12 @@ TEST(Dedupe, EachKeepRuleKeepsItsMemberWithEverythingTheGroupKnew) {
     EXPECT_EQ(GetAttribute(kept, kKeywordAttribute), c.keyword);
     EXPECT_EQ(result.RemovedBookmarks(), 4u);
     EXPECT_EQ(result.RemovedFolders(), 0u);
+    // What a listing offers as the member to keep is the one that stayed.
+    const std::vector<DuplicateGroup> groups =
+        FindDuplicateBookmarks(Parsed(kGroups), DuplicateLevel::Near);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].members[KeptMember(groups[0].members, c.rule)].gid, c.kept);
+    EXPECT_EQ(groups[1].members[KeptMember(groups[1].members, c.rule)].gid, "6");
   }
 }
 
