@@ -486,6 +486,12 @@ void TfmMainform::actImportExecute() {
     return;
   if (!importRan_)
     ShowImportedCollection();
+  // Before the first import there was no collection at all. Undoing that import leaves an empty
+  // one, which the window saves, so that the imported bookmarks do not come back at the next start.
+  if (!Root(*before) && Root(xmlmain)) {
+    before = CopyOf(xmlmain);
+    Root(*before).remove_children();
+  }
   Push(std::make_unique<TReplaceStep>(QStringLiteral("import"), StepContext(), std::move(before),
                                       CopyOf(xmlmain)));
 }

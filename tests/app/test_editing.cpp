@@ -8,6 +8,7 @@
 #include "app/frmAddFolder.h"
 #include "app/frmOpList.h"
 #include "coordinator/untEI.h"
+#include "platform/Files.h"
 #include "store/FolderWalk.h"
 #include "store/Reorganise.h"
 
@@ -107,6 +108,29 @@ private:
       Main().tviewmain->setFocus(Qt::BacktabFocusReason);
       break;
     }
+  }
+
+  // An import run from the source dialog, of a backup file holding one folder "Imported".
+  void ImportBackupFile() {
+    const QString backup = home_->Path() + QStringLiteral("/more.qlf");
+    BookmarkDocument more;
+    Parse(more, "<folder name='bookmarks' gid='ROOT'><folder name='Imported' gid='IMP'>"
+                "<url name='New' url='http://new.example/' gid='NEW'/></folder></folder>");
+    TEI::WriteBookmarkFile(more, backup.toStdString());
+    OnNextModalOf("quillary::TfmOpList", [backup](QWidget* modal) {
+      auto* dialog = static_cast<TfmOpList*>(modal);
+      QTreeWidgetItem* backupRow =
+          dialog->lviewBrowser->topLevelItem(dialog->lviewBrowser->topLevelItemCount() - 1);
+      backupRow->setCheckState(0, Qt::Checked);
+      OnNextModalOf("QFileDialog", [backup](QWidget* files) {
+        files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(backup);
+        static_cast<QDialog*>(files)->accept();
+      });
+      dialog->btnOK->click();
+    });
+    AnswerMessage(QMessageBox::Ok); // the run's report
+    Main().actImport->trigger();
+    QVERIFY(Tree("Imported").isValid());
   }
 
 private slots:
@@ -383,28 +407,9 @@ private slots:
       Open("Twin");
       Key(Main().tviewmain, Qt::Key_V, Qt::ControlModifier);
       break;
-    case 9: {
-      const QString backup = home_->Path() + QStringLiteral("/more.qlf");
-      BookmarkDocument more;
-      Parse(more, "<folder name='bookmarks' gid='ROOT'><folder name='Imported' gid='IMP'>"
-                  "<url name='New' url='http://new.example/' gid='NEW'/></folder></folder>");
-      TEI().WriteBookmarkFile(more, backup.toStdString());
-      OnNextModalOf("quillary::TfmOpList", [backup](QWidget* modal) {
-        auto* dialog = static_cast<TfmOpList*>(modal);
-        QTreeWidgetItem* backupRow =
-            dialog->lviewBrowser->topLevelItem(dialog->lviewBrowser->topLevelItemCount() - 1);
-        backupRow->setCheckState(0, Qt::Checked);
-        OnNextModalOf("QFileDialog", [backup](QWidget* files) {
-          files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(backup);
-          static_cast<QDialog*>(files)->accept();
-        });
-        dialog->btnOK->click();
-      });
-      AnswerMessage(QMessageBox::Ok); // the run's report
-      Main().actImport->trigger();
-      QVERIFY(Tree("Imported").isValid());
+    case 9:
+      ImportBackupFile();
       break;
-    }
     }
     QVERIFY(!ModalHandPending());
     const std::string after = Serialise(Main().xmlmain);
@@ -436,6 +441,26 @@ private slots:
     // What was undone is what the store keeps.
     Main().close();
     QCOMPARE(Stored(), before);
+  }
+
+  // Before the first import there is no collection and no store file: undoing that import leaves
+  // an empty collection, and the imported bookmarks do not come back at the next start.
+  void undoingTheFirstImportKeepsItUndone() {
+    Start();
+    QVERIFY(!DocRoot());
+    ImportBackupFile();
+    QVERIFY(platform::FileExists(StorePath()));
+    Main().actUndo->trigger();
+    QVERIFY(!Tree("Imported").isValid());
+    QVERIFY(DocRoot() && !DocRoot().first_child());
+    QCOMPARE(Main().pnlTotal->text(), QStringLiteral("Total Bookmarks: 0"));
+    Main().actRedo->trigger();
+    QVERIFY(Tree("Imported").isValid());
+    Main().actUndo->trigger();
+    Main().close();
+    BookmarkDocument saved;
+    TEI().ReadBookmarkFile(saved, {});
+    QVERIFY(Root(saved) && !Root(saved).first_child());
   }
 
   void undoingADeleteBringsTheFolderBackWithItsContents() {
