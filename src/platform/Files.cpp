@@ -218,6 +218,10 @@ bool RemoveFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
+bool IsLockedOpen(const std::string&) {
+  return false;
+}
+
 bool CreateFolder(const std::string& path) {
   if (::mkdir(path.c_str(), 0755) == 0)
     return true;

@@ -34,6 +34,9 @@ bool DirectoryExists(const std::string& path); // a directory (or a link to one)
 bool PathExists(const std::string& path);      // anything at all
 // Removes a file (a link itself, not what it names); true when nothing is left at the path.
 bool RemoveFile(const std::string& path);
+// True when a program holds the file open and lets no one else write to it, as Windows programs
+// lock a file; never where the system has no such locks.
+bool IsLockedOpen(const std::string& path);
 
 // Creates one folder level; true when it exists afterwards.
 bool CreateFolder(const std::string& path);

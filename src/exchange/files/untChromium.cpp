@@ -10,15 +10,23 @@
 
 namespace quillary {
 
+namespace {
+
+// The folder holding the path, cut by hand: a path object would give the name in the ANSI code
+// page on Windows. Empty for a bare name.
+std::string ParentFolder(const std::string& path) {
+  const std::size_t separator = path.find_last_of(platform::kPathSeparators);
+  return separator == std::string::npos ? std::string() : path.substr(0, separator);
+}
+
+} // namespace
+
 TChromiumOjb::TChromiumOjb(std::string browserName) : browserName_(std::move(browserName)) {}
 
 std::unique_ptr<BookmarkDocument> TChromiumOjb::ImportBookmarks() {
   // A profile writes the file only once it holds a bookmark: a profile folder without one holds
   // none. A folder that is not there is a wrong location, and fails below.
-  // Cut by hand: a path object would give the name in the ANSI code page on Windows.
-  const std::size_t separator = SourcePath.find_last_of(platform::kPathSeparators);
-  const std::string profile =
-      separator == std::string::npos ? std::string() : SourcePath.substr(0, separator);
+  const std::string profile = ParentFolder(SourcePath);
   if (!platform::PathExists(SourcePath) && !profile.empty() && platform::DirectoryExists(profile))
     return NewBookmarkDocument("UTF-8");
   // The browser may run meanwhile: it keeps the file whole between its saves.
@@ -27,9 +35,13 @@ std::unique_ptr<BookmarkDocument> TChromiumOjb::ImportBookmarks() {
 }
 
 void TChromiumOjb::CheckBrowserClosed() const {
-  // The lock lies in the user-data folder, the parent of the profile folder, as a symbolic link
-  // whose target reads "<host>-<pid>".
+  // The lock lies in the user-data folder, the parent of the profile folder. On Windows it is a
+  // file the running browser holds open for itself alone.
+  const std::string userData = ParentFolder(ParentFolder(SourcePath));
+  if (!userData.empty() && platform::IsLockedOpen(userData + platform::kPathSeparator + "lockfile"))
+    throw Error("Please close " + browserName_ + " first.");
   const std::filesystem::path profile = std::filesystem::path(SourcePath).parent_path();
+  // Elsewhere it is a symbolic link whose target reads "<host>-<pid>".
   std::error_code error;
   const std::string target =
       std::filesystem::read_symlink(profile.parent_path() / "SingletonLock", error).string();

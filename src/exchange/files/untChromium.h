@@ -20,8 +20,8 @@ public:
   const std::string& BrowserName() const { return browserName_; }
 
 private:
-  // Fails with "Please close <browser> first." while the user-data folder's SingletonLock names
-  // a live process on this host.
+  // Fails with "Please close <browser> first." while the user-data folder's lock is held: its
+  // SingletonLock names a live process on this host, or on Windows its lockfile is held open.
   void CheckBrowserClosed() const;
 
   std::string browserName_;

@@ -9,6 +9,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 #include <tuple>
@@ -390,6 +394,24 @@ TEST_F(ChromiumExchanger, ExportWaitsForTheBrowserToCloseImportDoesNot) {
     Lock(stale);
     EXPECT_NO_THROW(exchanger.ExportBookmarks(collection)) << stale;
   }
+}
+#else
+TEST_F(ChromiumExchanger, ExportWaitsForTheBrowserToCloseImportDoesNot) {
+  test::WriteFile(exchanger.SourcePath, chromium::NewBookmarksFile(kNow));
+  const std::string before = test::ReadFile(exchanger.SourcePath);
+  const std::wstring lockfile = std::filesystem::path(dir / "user-data/lockfile").wstring();
+  // As the running browser holds it: open for writing, shared for reading only.
+  HANDLE held = ::CreateFileW(lockfile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_THAT([&] { exchanger.ExportBookmarks(collection); },
+              testing::ThrowsMessage<Error>(testing::StrEq("Please close Google Chrome first.")));
+  EXPECT_EQ(test::ReadFile(exchanger.SourcePath), before);
+  EXPECT_NO_THROW(exchanger.ImportBookmarks());
+  ::CloseHandle(held);
+  // A lockfile nobody holds, left by a browser that did not end cleanly, holds nothing back.
+  test::WriteFile(dir / "user-data/lockfile", "");
+  EXPECT_NO_THROW(exchanger.ExportBookmarks(collection));
 }
 #endif
 
