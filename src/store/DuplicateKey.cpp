@@ -131,16 +131,6 @@ Parts Split(std::string scheme, std::string_view rest) {
   return parts;
 }
 
-std::string_view DefaultPort(std::string_view scheme) {
-  if (scheme == "http" || scheme == "ws")
-    return "80";
-  if (scheme == "https" || scheme == "wss")
-    return "443";
-  if (scheme == "ftp")
-    return "21";
-  return {};
-}
-
 void AppendHost(std::string& out, std::string_view host, bool withoutWww) {
   std::string lowered = Decoded(host);
   LowerAsciiInPlace(lowered);
@@ -245,6 +235,16 @@ std::string HierarchicalKey(const Parts& parts, DuplicateLevel level) {
 }
 
 } // namespace
+
+std::string_view DefaultPort(std::string_view scheme) {
+  if (scheme == "http" || scheme == "ws")
+    return "80";
+  if (scheme == "https" || scheme == "wss")
+    return "443";
+  if (scheme == "ftp")
+    return "21";
+  return {};
+}
 
 std::string_view LevelName(DuplicateLevel level) {
   switch (level) {

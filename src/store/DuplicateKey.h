@@ -35,4 +35,7 @@ std::optional<DuplicateLevel> ParseDuplicateLevel(std::string_view name);
 // opaque name that a change could turn into something else.
 std::string DuplicateKey(std::string_view address, DuplicateLevel level);
 
+// The port a lower-case scheme implies when an address names none; empty when it implies none.
+std::string_view DefaultPort(std::string_view scheme);
+
 } // namespace quillary

@@ -6,6 +6,7 @@
 #include "exchange/files/Md5.h"
 #include "platform/Unicode.h"
 #include "store/DocumentWalk.h"
+#include "store/DuplicateKey.h"
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
@@ -573,16 +574,6 @@ std::string IndentOfLine(std::string_view text, std::size_t offset) {
   while (end < text.size() && (text[end] == ' ' || text[end] == '\t'))
     ++end;
   return std::string(text.substr(start, end - start));
-}
-
-std::string_view DefaultPort(std::string_view scheme) {
-  if (scheme == "http" || scheme == "ws")
-    return "80";
-  if (scheme == "https" || scheme == "wss")
-    return "443";
-  if (scheme == "ftp")
-    return "21";
-  return {};
 }
 
 } // namespace
