@@ -697,33 +697,23 @@ private:
 
   // The merge of a run of siblings from first on into target, with the one walk of the
   // document.
+  // Walks the collection, each folder matched to (or added as) the browser's folder it goes into.
+  struct MergeVisitor {
+    Merger& merger;
+    std::vector<int> targets;
+    void EnterFolder(Node folder, std::size_t) {
+      targets.push_back(merger.FolderFor(folder, targets.back()));
+    }
+    void LeaveFolder(Node, std::size_t) { targets.pop_back(); }
+    void Bookmark(Node bookmark, std::size_t) { merger.AddUrl(bookmark, targets.back()); }
+  };
+
   void MergeInto(Node first, int target) {
-    if (!first)
-      return;
-    struct Visitor {
-      Merger& merger;
-      std::vector<int> targets;
-      void EnterFolder(Node folder, std::size_t) {
-        targets.push_back(merger.FolderFor(folder, targets.back()));
-      }
-      void LeaveFolder(Node, std::size_t) { targets.pop_back(); }
-      void Bookmark(Node bookmark, std::size_t) { merger.AddUrl(bookmark, targets.back()); }
-    };
-    WalkSiblings(first, Visitor{*this, {target}});
+    if (first)
+      WalkSiblings(first, MergeVisitor{*this, {target}});
   }
 
-  void MergeOne(Node element, int target) {
-    struct Visitor {
-      Merger& merger;
-      std::vector<int> targets;
-      void EnterFolder(Node folder, std::size_t) {
-        targets.push_back(merger.FolderFor(folder, targets.back()));
-      }
-      void LeaveFolder(Node, std::size_t) { targets.pop_back(); }
-      void Bookmark(Node bookmark, std::size_t) { merger.AddUrl(bookmark, targets.back()); }
-    };
-    WalkTree(element, Visitor{*this, {target}});
-  }
+  void MergeOne(Node element, int target) { WalkTree(element, MergeVisitor{*this, {target}}); }
 
   // The collection's own text when it is UTF-8 (the collection outlives the export), else a
   // repaired copy kept here.
