@@ -41,6 +41,25 @@ std::unique_ptr<BookmarkDocument> DocumentOfUrls(const QList<QUrl>& urls) {
   return document;
 }
 
+// The folders and bookmarks among the nodes by their parent, the parents in the order first met.
+struct NodesByParent {
+  std::vector<Node> parents;
+  std::unordered_map<pugi::xml_node_struct*, std::unordered_set<pugi::xml_node_struct*>> children;
+};
+
+NodesByParent GroupByParent(const std::vector<Node>& nodes) {
+  NodesByParent grouped;
+  for (Node node : nodes) {
+    if (quillary::KindOf(node) == ElementKind::Other)
+      continue;
+    auto [group, added] = grouped.children.try_emplace(KeyOf(node.parent()));
+    if (added)
+      grouped.parents.push_back(node.parent());
+    group->second.insert(KeyOf(node));
+  }
+  return grouped;
+}
+
 } // namespace
 
 TBookmarkModel::TBookmarkModel(BookmarkDocument& document, QObject* parent)
@@ -176,16 +195,7 @@ QModelIndex TBookmarkModel::IndexOf(Node node, int column) const {
 }
 
 QModelIndexList TBookmarkModel::IndexesOf(const std::vector<Node>& nodes) const {
-  std::unordered_map<NodeKey, std::unordered_set<NodeKey>> byParent;
-  std::vector<Node> parents;
-  for (Node node : nodes) {
-    if (quillary::KindOf(node) == ElementKind::Other)
-      continue;
-    auto [group, added] = byParent.try_emplace(KeyOf(node.parent()));
-    if (added)
-      parents.push_back(node.parent());
-    group->second.insert(KeyOf(node));
-  }
+  auto [parents, byParent] = GroupByParent(nodes);
   QModelIndexList indexes;
   for (Node parent : parents) {
     Entry* entry = EntryFor(parent);
@@ -262,16 +272,7 @@ void TBookmarkModel::ElementsLeaving(const std::vector<Node>& nodes) {
 }
 
 void TBookmarkModel::ElementsArrived(const std::vector<Node>& nodes) {
-  std::unordered_map<NodeKey, std::unordered_set<NodeKey>> byParent;
-  std::vector<Node> parents;
-  for (Node node : nodes) {
-    if (quillary::KindOf(node) == ElementKind::Other)
-      continue;
-    auto [group, added] = byParent.try_emplace(KeyOf(node.parent()));
-    if (added)
-      parents.push_back(node.parent());
-    group->second.insert(KeyOf(node));
-  }
+  auto [parents, byParent] = GroupByParent(nodes);
   for (Node parent : parents) {
     const std::unordered_set<NodeKey>& group = byParent[KeyOf(parent)];
     // A folder listed for the first time is listed without the newcomers, which then arrive
