@@ -1,7 +1,6 @@
 #include "coordinator/StoreSession.h"
 
 #include "base/Error.h"
-#include "base/Hash.h"
 #include "platform/FileLock.h"
 #include "platform/Files.h"
 #include "store/DocumentHash.h"
@@ -62,10 +61,9 @@ std::optional<std::string> StoreSession::ReadStore() const {
   return platform::ReadFileChecked(path_);
 }
 
-void StoreSession::Remember(std::string bytes, std::uint64_t content) {
+void StoreSession::Remember(std::string bytes, std::optional<std::uint64_t> content) {
   known_ = true;
   existed_ = true;
-  bytesHash_ = HashBytes(bytes);
   bytes_ = std::make_shared<const std::string>(std::move(bytes));
   contentHash_ = content;
 }
@@ -94,7 +92,7 @@ bool StoreSession::Load(BookmarkDocument& collection) {
 }
 
 std::shared_ptr<const std::string> StoreSession::BytesOf(const BookmarkDocument& collection) const {
-  if (known_ && existed_ && ContentHash(collection) == contentHash_)
+  if (known_ && existed_ && contentHash_ && ContentHash(collection) == *contentHash_)
     return bytes_;
   return std::make_shared<const std::string>(StoreFileBytes(collection));
 }
@@ -107,9 +105,7 @@ StoreSession::SaveResult StoreSession::Save(BookmarkDocument& collection,
   platform::CreateFolders(FolderOf(path_));
   const platform::FileLock lock = LockStore(path_, LockPath(), lockTimeout);
   const std::optional<std::string> disk = ReadStore();
-  const bool asKnown =
-      known_ && disk.has_value() == existed_ &&
-      (!disk || (disk->size() == bytes_->size() && HashBytes(*disk) == bytesHash_));
+  const bool asKnown = known_ && disk.has_value() == existed_ && (!disk || *disk == *bytes_);
   bool unreadable = false;
   if (known_ && !asKnown && disk) {
     BookmarkDocument theirs;
@@ -135,7 +131,8 @@ StoreSession::SaveResult StoreSession::Save(BookmarkDocument& collection,
     return result;
   }
   if (disk)
-    KeepStoreBackup(*disk, unreadable);
+    KeepStoreBackup(unreadable,
+                    [&](const std::string& copy) { platform::WriteFileChecked(copy, *disk); });
   std::optional<BackupFolder::Copy> undo;
   if (undoState)
     undo = KeepUndoState(*undoState);
@@ -151,7 +148,8 @@ StoreSession::SaveResult StoreSession::Save(BookmarkDocument& collection,
   return result;
 }
 
-void StoreSession::KeepStoreBackup(std::string_view previous, bool evenIfOneToday) const {
+void StoreSession::KeepStoreBackup(bool evenIfOneToday,
+                                   const std::function<void(const std::string&)>& keep) const {
   const BackupFolder backups = Backups();
   const std::string name = FileNameOf(path_);
   if (!evenIfOneToday) {
@@ -161,8 +159,18 @@ void StoreSession::KeepStoreBackup(std::string_view previous, bool evenIfOneToda
         return;
   }
   const BackupFolder::Copy copy = backups.NewCopy(kStoreBackupKind, name);
-  platform::WriteFileChecked(copy.path, previous);
+  keep(copy.path);
   backups.KeepNewest(kStoreBackupKind, name, kStoreBackupsKept);
+}
+
+// The store an undo replaces is replaced by another file, not written in place, so a second name
+// of it keeps its bytes without copying them. A file that has other names already is copied, as
+// someone may write it in place through them, and so is one that cannot be linked.
+void StoreSession::KeepReplacedStore(const platform::FileStatus& store) const {
+  KeepStoreBackup(true, [&](const std::string& copy) {
+    if (store.links != 1 || !fileMoves.link(path_, copy))
+      platform::WriteFileChecked(copy, platform::ReadFileChecked(path_));
+  });
 }
 
 BackupFolder::Copy StoreSession::KeepUndoState(std::string_view state) const {
@@ -196,19 +204,29 @@ StoreSession::UndoResult StoreSession::Undo() {
     throw Error("The undo state \"" + newest.path +
                 "\" is damaged, so the collection was left as it is. " + error.what());
   }
-  const std::optional<std::string> disk = ReadStore();
-  if (!disk || *disk != bytes) {
+  // The store is read only when it may hold the state's bytes already.
+  const platform::FileStatus store = platform::StatusOf(path_);
+  const bool present = store.kind == platform::FileKind::Regular;
+  if (present && store.size == bytes.size() && platform::ReadFileChecked(path_) == bytes) {
+    platform::RemoveFile(newest.path);
+  } else {
     // What the undo replaces may hold changes made after the run: it is always kept.
-    if (disk)
-      KeepStoreBackup(*disk, true);
-    platform::WriteFileChecked(path_, bytes);
+    if (present)
+      KeepReplacedStore(store);
+    // The state was synced when it was kept, so the rename puts it in the store's place whole;
+    // the state is used up with it.
+    if (!fileMoves.replace(newest.path, path_)) {
+      platform::WriteFileChecked(path_, bytes);
+      platform::RemoveFile(newest.path);
+    }
   }
-  platform::RemoveFile(newest.path);
   UndoResult result;
   result.stamp = newest.stamp;
   result.bookmarks = CountBookmarks(Root(restored).first_child());
   result.left = states.size() - 1;
-  Remember(std::move(bytes), ContentHash(restored));
+  // Without the content hash, which would cost a third of the undo and which the command-line
+  // tool never needs: a later save serialises its collection to compare it instead.
+  Remember(std::move(bytes), std::nullopt);
   return result;
 }
 

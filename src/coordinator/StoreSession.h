@@ -1,12 +1,14 @@
 #pragma once
 
 #include "coordinator/BackupFolder.h"
+#include "platform/Files.h"
 #include "store/BookmarkDocument.h"
 #include "store/ThreeWayMerge.h"
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,7 +23,7 @@ inline constexpr std::size_t kUndoStatesKept =
 
 // The store file as one process loaded it, so that its saves lose nothing another writer (a
 // second window, the command-line tool, a sync tool) put there in the meantime. It remembers
-// the file it read or wrote last (size, time and the hash of its bytes). A save that finds the
+// the file it read or wrote last (its bytes). A save that finds the
 // file changed since merges three ways by gid, with what was loaded as the base: what the other
 // writer added stays, what this process deleted stays deleted, and an element both changed
 // takes this process's version. Loads and saves hold a lock file beside the store
@@ -48,6 +50,16 @@ public:
 
   // How long a save or an undo waits for another writer's lock.
   std::chrono::milliseconds lockTimeout{30000};
+
+  // How an undo moves whole files instead of copying their bytes. Either may fail (a file system
+  // without links, a store on another volume), and the undo copies then; tests hand in failing
+  // ones to take that way.
+  struct FileMoves {
+    bool (*link)(const std::string& existing, const std::string& newPath) = platform::LinkFile;
+    bool (*replace)(const std::string& from,
+                    const std::string& path) = platform::ReplaceFileByRename;
+  };
+  FileMoves fileMoves;
 
   // Replaces the collection by the store file's tree when there is a store file, and remembers
   // it as the base of the next save; true then. Without a store file the collection is left
@@ -97,9 +109,13 @@ public:
   UndoResult Undo();
 
 private:
-  void Remember(std::string bytes, std::uint64_t content);
+  // content is the ContentHash of the collection the bytes hold, when it is known.
+  void Remember(std::string bytes, std::optional<std::uint64_t> content);
   std::optional<std::string> ReadStore() const;
-  void KeepStoreBackup(std::string_view previous, bool evenIfOneToday) const;
+  // Keeps a store backup, which keep writes at the path it is given.
+  void KeepStoreBackup(bool evenIfOneToday,
+                       const std::function<void(const std::string&)>& keep) const;
+  void KeepReplacedStore(const platform::FileStatus& store) const;
 
   std::string path_;
   Clock clock_;
@@ -107,8 +123,9 @@ private:
   bool known_ = false;
   bool existed_ = false;
   std::shared_ptr<const std::string> bytes_ = std::make_shared<const std::string>();
-  std::uint64_t bytesHash_ = 0;
-  std::uint64_t contentHash_ = 0; // ContentHash of the collection those bytes hold
+  // ContentHash of the collection those bytes hold; without it a save or BytesOf serialises the
+  // collection to tell whether it is what they hold.
+  std::optional<std::uint64_t> contentHash_;
 };
 
 } // namespace quillary

@@ -80,6 +80,21 @@ std::string ReadAll(int fd, const std::string& path, std::size_t sizeHint, std::
   return bytes;
 }
 
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos)
+    return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Makes the names in a folder durable, as a file's own fsync does not. Best effort: the name
+// was given already, and a file system may not sync folders.
+void SyncFolder(const std::string& folder) {
+  Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() >= 0)
+    ::fsync(fd.get());
+}
+
 } // namespace
 
 std::string LastErrorText() {
@@ -144,6 +159,26 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
   }
 }
 
+bool LinkFile(const std::string& existing, const std::string& newPath) {
+  if (::link(ResolveTarget(existing).c_str(), newPath.c_str()) != 0)
+    return false;
+  SyncFolder(FolderOf(newPath));
+  return true;
+}
+
+bool ReplaceFileByRename(const std::string& from, const std::string& path) {
+  const std::string target = ResolveTarget(path);
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == 0)
+    ::chmod(from.c_str(), info.st_mode & 07777);
+  if (::rename(from.c_str(), target.c_str()) != 0)
+    return false;
+  SyncFolder(FolderOf(target));
+  if (const std::string source = FolderOf(from); source != FolderOf(target))
+    SyncFolder(source);
+  return true;
+}
+
 std::string ReadFileChecked(const std::string& path) {
   try {
     return ReadWholeFile(path);
@@ -186,6 +221,7 @@ FileStatus StatusOf(const std::string& path) {
   status.size = static_cast<std::uintmax_t>(std::max<off_t>(info.st_size, 0));
   status.identity = {static_cast<std::uint64_t>(info.st_dev),
                      static_cast<std::uint64_t>(info.st_ino)};
+  status.links = static_cast<std::uint64_t>(info.st_nlink);
   return status;
 }
 

@@ -29,6 +29,16 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes);
 std::string ReadFileChecked(const std::string& path);
 void WriteFileChecked(const std::string& path, std::string_view bytes);
 
+// Gives the file at existing a second name, newPath (a hard link: no byte is copied), following
+// a link at existing, and makes the new name durable. False when the file system cannot (another
+// volume, FAT) or newPath exists; nothing is changed then.
+bool LinkFile(const std::string& existing, const std::string& newPath);
+// Renames the file from over the path, durably, keeping what WriteFileAtomically keeps of the file
+// it replaces (its permissions); a link at the path is followed and its target replaced. The path
+// holds either the file it held or from's whole, whatever happens meanwhile. False when the rename
+// cannot be done (another volume, a file that is in use); the path is left as it was then.
+bool ReplaceFileByRename(const std::string& from, const std::string& path);
+
 bool FileExists(const std::string& path);      // a regular file (or a link to one)
 bool DirectoryExists(const std::string& path); // a directory (or a link to one)
 bool PathExists(const std::string& path);      // anything at all
@@ -66,6 +76,7 @@ struct FileStatus {
   FileKind kind = FileKind::Missing; // Missing also for a link to nothing
   std::uintmax_t size = 0;
   FileIdentity identity;
+  std::uint64_t links = 0; // the file's names (hard links)
 };
 
 // What the path names, links followed.

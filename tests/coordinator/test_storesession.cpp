@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -201,6 +203,143 @@ TEST_F(Store, ASaveWaitsForTheLockAndGivesUpWithAReason) {
   EXPECT_TRUE(session.Save(collection).written);
 }
 
+// The ways an undo may put the state in and keep the store it replaces: moved and linked where
+// the file system lets it, copied where it does not, and copied when the store has another name
+// through which it may be written in place.
+struct UndoWay {
+  const char* name;
+  bool canLink;
+  bool canRename;
+  bool storeHasAnotherName;
+  bool storeIsASymbolicLink;
+};
+
+class UndoWays : public testing::TestWithParam<UndoWay> {};
+
+TEST_P(UndoWays, TheStoreTakesTheStateAndItsBackupKeepsWhatItReplaced) {
+  const UndoWay way = GetParam();
+  test::TempDir dir;
+  const std::string store = dir / "pwbookmarks.qlf";
+  const std::string file = way.storeIsASymbolicLink ? dir / "elsewhere.qlf" : store;
+  WriteStoreFile(Doc("<url gid='now' url='http://now.example/'/>"), file);
+  if (way.storeIsASymbolicLink)
+    std::filesystem::create_symlink(file, store);
+  if (way.storeHasAnotherName)
+    std::filesystem::create_hard_link(file, dir / "other-name.qlf");
+  const std::string replaced = test::ReadFile(file);
+  const platform::FileIdentity replacedFile = platform::StatusOf(file).identity;
+  StoreSession session(store);
+  if (!way.canLink)
+    session.fileMoves.link = [](const std::string&, const std::string&) { return false; };
+  if (!way.canRename)
+    session.fileMoves.replace = [](const std::string&, const std::string&) { return false; };
+  const std::string state = StoreFileBytes(Doc("<url gid='a' url='http://a.example/'/>"
+                                               "<url gid='b' url='http://b.example/'/>"));
+  const std::string statePath = session.KeepUndoState(state).path;
+  const platform::FileIdentity stateFile = platform::StatusOf(statePath).identity;
+#ifndef _WIN32
+  const auto privateMode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+  std::filesystem::permissions(file, privateMode);
+#endif
+
+  EXPECT_EQ(session.Undo().bookmarks, 2);
+  EXPECT_EQ(test::ReadFile(file), state);
+  EXPECT_EQ(std::filesystem::is_symlink(store), way.storeIsASymbolicLink);
+  EXPECT_FALSE(platform::PathExists(statePath));
+  EXPECT_EQ(platform::StatusOf(file).identity == stateFile, way.canRename);
+#ifndef _WIN32
+  EXPECT_EQ(std::filesystem::status(file).permissions(), privateMode);
+#endif
+  const std::vector<BackupFolder::Copy> backups =
+      session.Backups().Copies("store", FileNameOf(store));
+  ASSERT_EQ(backups.size(), 1u);
+  const std::string backup = backups[0].path;
+  EXPECT_EQ(test::ReadFile(backup), replaced);
+  EXPECT_EQ(platform::StatusOf(backup).identity == replacedFile,
+            way.canLink && !way.storeHasAnotherName);
+
+  // The backup outlives what comes to the store after, and to the store's other name.
+  BookmarkDocument collection;
+  session.Load(collection);
+  Add(collection, "later");
+  EXPECT_TRUE(session.Save(collection).written);
+  if (way.storeHasAnotherName)
+    test::WriteFile(dir / "other-name.qlf", "written in place");
+  EXPECT_EQ(test::ReadFile(backup), replaced);
+}
+
+const UndoWay kUndoWays[] = {
+    {"moved_and_linked", true, true, false, false},
+    {"on_a_file_system_without_links", false, true, false, false},
+    {"where_the_state_cannot_be_renamed", true, false, false, false},
+    {"where_neither_can_be_done", false, false, false, false},
+    {"of_a_store_with_another_name", true, true, true, false},
+#ifndef _WIN32
+    {"through_a_symbolic_link", true, true, false, true},
+#endif
+};
+INSTANTIATE_TEST_SUITE_P(Undo, UndoWays, testing::ValuesIn(kUndoWays),
+                         [](const testing::TestParamInfo<UndoWay>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The store is only read when its size says it may hold the state already; then nothing is
+// kept or written.
+TEST_F(Store, AnUndoKeepsTheStoreItReplacesUnlessItHoldsTheStateAlready) {
+  const std::string state = StoreFileBytes(Doc("<url gid='x' url='http://a.example/'/>"));
+  const struct {
+    const char* name;
+    std::optional<std::string> store;
+  } cases[] = {
+      {"the state", state},
+      {"as many other bytes", StoreFileBytes(Doc("<url gid='x' url='http://b.example/'/>"))},
+      {"other bytes", StoreFileBytes(Doc(""))},
+      {"no store", std::nullopt},
+  };
+  for (const auto& given : cases) {
+    SCOPED_TRACE(given.name);
+    test::TempDir here;
+    const std::string store = here / "pwbookmarks.qlf";
+    if (given.store)
+      test::WriteFile(store, *given.store);
+    StoreSession session(store);
+    const std::string statePath = session.KeepUndoState(state).path;
+    session.Undo();
+    EXPECT_EQ(test::ReadFile(store), state);
+    EXPECT_FALSE(platform::PathExists(statePath));
+    const std::vector<BackupFolder::Copy> backups =
+        session.Backups().Copies("store", "pwbookmarks.qlf");
+    if (given.store && *given.store != state) {
+      ASSERT_EQ(backups.size(), 1u);
+      EXPECT_EQ(test::ReadFile(backups[0].path), *given.store);
+    } else {
+      EXPECT_TRUE(backups.empty());
+    }
+  }
+}
+
+// The undo leaves the session as a load of what it put back would: a save after it merges
+// nothing in, and writes only a collection that differs.
+TEST_F(Store, ASessionKnowsTheStoreItsUndoPutBack) {
+  WriteStoreFile(Doc("<url gid='now' url='n'/>"), path);
+  StoreSession session = Session();
+  BookmarkDocument collection;
+  session.Load(collection);
+  session.KeepUndoState(StoreFileBytes(Doc("<url gid='before' url='b'/>")));
+  session.Undo();
+
+  BookmarkDocument restored = Doc("<url gid='before' url='b'/>");
+  EXPECT_EQ(*session.BytesOf(restored), test::ReadFile(path));
+  const StoreSession::SaveResult unchanged = session.Save(restored);
+  EXPECT_FALSE(unchanged.written);
+  EXPECT_FALSE(unchanged.merged);
+  Add(restored, "after");
+  const StoreSession::SaveResult changed = session.Save(restored);
+  EXPECT_TRUE(changed.written);
+  EXPECT_FALSE(changed.merged);
+  EXPECT_EQ(Gids(Stored()), (std::set<std::string>{"before", "after"}));
+}
+
 class Undo : public testing::Test {
 protected:
   void SetUp() override { simulated.localAppData = dir / "data"; }
@@ -273,7 +412,7 @@ TEST_F(Undo, ADamagedUndoStateIsRefusedAndTheStoreStaysAsItIs) {
     EXPECT_THAT([&] { Session().Undo(); },
                 testing::ThrowsMessage<Error>(AllOf(HasSubstr(newest), HasSubstr("damaged"))));
     EXPECT_EQ(test::ReadFile(Store()), store);
-    EXPECT_TRUE(platform::FileExists(newest));
+    EXPECT_EQ(test::ReadFile(newest), damage);
   }
 }
 

@@ -94,6 +94,55 @@ TEST(Files, AtomicWriteReplacesAndFollowsLinks) {
             2);
 }
 
+TEST(Files, LinkingGivesTheFileASecondNameOrNothing) {
+  test::TempDir dir;
+  WriteFileAtomically(dir / "f", "one");
+  std::filesystem::create_symlink(dir / "f", dir / "link");
+  ASSERT_TRUE(LinkFile(dir / "link", dir / "second")); // the file the link names
+  EXPECT_FALSE(IsLink(dir / "second"));
+  EXPECT_EQ(StatusOf(dir / "second").identity, StatusOf(dir / "f").identity);
+  EXPECT_EQ(StatusOf(dir / "f").links, 2u);
+  WriteFileAtomically(dir / "taken", "two");
+  EXPECT_FALSE(LinkFile(dir / "f", dir / "taken"));
+  EXPECT_EQ(ReadWholeFile(dir / "taken"), "two");
+  EXPECT_FALSE(LinkFile(dir / "missing", dir / "third"));
+  EXPECT_FALSE(PathExists(dir / "third"));
+}
+
+TEST(Files, ARenameReplacesTheFileALinkNamesAndKeepsItsPermissions) {
+  test::TempDir dir;
+  const auto privateMode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+  WriteFileAtomically(dir / "target", "old");
+  std::filesystem::permissions(dir / "target", privateMode);
+  std::filesystem::create_symlink(dir / "target", dir / "link");
+  WriteFileAtomically(dir / "from", "new");
+  ASSERT_TRUE(ReplaceFileByRename(dir / "from", dir / "link"));
+  EXPECT_TRUE(IsLink(dir / "link"));
+  EXPECT_EQ(ReadWholeFile(dir / "target"), "new");
+  EXPECT_EQ(std::filesystem::status(dir / "target").permissions(), privateMode);
+  EXPECT_FALSE(PathExists(dir / "from"));
+  EXPECT_FALSE(ReplaceFileByRename(dir / "from", dir / "target"));
+  EXPECT_EQ(ReadWholeFile(dir / "target"), "new");
+}
+
+// Where a caller copies instead: nothing is linked or renamed from one file system to another.
+TEST(Files, NeitherLinksNorRenamesCrossFileSystems) {
+  test::TempDir dir;
+  const std::string other = "/dev/shm";
+  if (StatusOf(other).kind != FileKind::Directory ||
+      StatusOf(other).identity.device == StatusOf(dir.Path()).identity.device)
+    GTEST_SKIP() << other << " is not another file system here";
+  const std::string there = other + "/quillary-test-" + std::to_string(::getpid());
+  WriteFileAtomically(there, "there");
+  WriteFileAtomically(dir / "here", "here");
+  EXPECT_FALSE(LinkFile(there, dir / "link"));
+  EXPECT_FALSE(PathExists(dir / "link"));
+  EXPECT_FALSE(ReplaceFileByRename(there, dir / "here"));
+  EXPECT_EQ(ReadWholeFile(dir / "here"), "here");
+  EXPECT_EQ(ReadWholeFile(there), "there");
+  RemoveFile(there);
+}
+
 TEST(Files, ErrorsCarryPathAndReason) {
   using testing::AllOf;
   using testing::Property;

@@ -218,6 +218,23 @@ TEST(WindowsFiles, StatusTellsKindsAndIdentities) {
   EXPECT_FALSE(IsLink(dir / "a"));
 }
 
+TEST(WindowsFiles, AFileTakesASecondNameAndIsReplacedByRename) {
+  test::TempDir dir;
+  const std::string file = dir / (kUnicodeName + ".qlf");
+  WriteFileAtomically(file, "old");
+  ASSERT_TRUE(LinkFile(file, dir / "second"));
+  EXPECT_EQ(StatusOf(dir / "second").identity, StatusOf(file).identity);
+  EXPECT_EQ(StatusOf(file).links, 2u);
+  EXPECT_FALSE(LinkFile(file, dir / "second")); // the name is taken
+  WriteFileAtomically(dir / "from", "new");
+  ASSERT_TRUE(ReplaceFileByRename(dir / "from", file));
+  EXPECT_EQ(ReadWholeFile(file), "new");
+  EXPECT_EQ(ReadWholeFile(dir / "second"), "old");
+  EXPECT_FALSE(PathExists(dir / "from"));
+  EXPECT_FALSE(ReplaceFileByRename(dir / "from", file));
+  EXPECT_EQ(ReadWholeFile(file), "new");
+}
+
 TEST(WindowsFiles, FailuresCarryTheSystemsReason) {
   test::TempDir dir;
   const std::string missing = dir / "missing\\file";
