@@ -157,6 +157,8 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     ::unlink(temporary.c_str());
     throw;
   }
+  // The new name survives a power loss too, not only the bytes behind it.
+  SyncFolder(FolderOf(target));
 }
 
 bool LinkFile(const std::string& existing, const std::string& newPath) {
