@@ -166,8 +166,10 @@ void Export(const Options& options, std::ostream& out) {
   TEI tei = MakeTei(options);
   const std::vector<RunSource> sources = SourcesOf(options, tei);
   BookmarkDocument collection = LoadCollection(tei);
-  tei.ExportSources(sources, collection, options.merge);
+  const std::vector<std::string> copies = tei.ExportSources(sources, collection, options.merge);
   out << BookmarksIn(Root(collection)) << " bookmarks were successfully exported!!\n";
+  for (const std::string& copy : copies)
+    out << "The file as it was before is kept in " << copy << "\n";
 }
 
 // Reads with one exchanger and writes with another; neither the collection nor the store file

@@ -185,8 +185,8 @@ ImportReport TEI::ImportSources(const std::vector<RunSource>& sources,
   return report;
 }
 
-void TEI::ExportSources(const std::vector<RunSource>& sources, const BookmarkDocument& collection,
-                        bool merge) {
+std::vector<std::string> TEI::ExportSources(const std::vector<RunSource>& sources,
+                                            const BookmarkDocument& collection, bool merge) {
   // Exporting a collection that was never loaded would replace a browser's bookmarks by nothing.
   if (!Root(collection))
     throw Error("There is no collection to export yet.");
@@ -228,6 +228,8 @@ void TEI::ExportSources(const std::vector<RunSource>& sources, const BookmarkDoc
       break; // a value naming no kind is passed over
     }
   }
+  backups.Settle();
+  return backups.Kept();
 }
 
 } // namespace quillary

@@ -78,9 +78,10 @@ public:
 
   // The same two runs over sources that carry their own locations, so that one kind may be
   // listed several times with different files (the command-line tool's KIND=PATH arguments).
+  // The export returns the copies it kept of the files it changed.
   ImportReport ImportSources(const std::vector<RunSource>& sources, BookmarkDocument& collection);
-  void ExportSources(const std::vector<RunSource>& sources, const BookmarkDocument& collection,
-                     bool merge);
+  std::vector<std::string> ExportSources(const std::vector<RunSource>& sources,
+                                         const BookmarkDocument& collection, bool merge);
 
   // Reads the input with its kind's exchanger (or as a backup file) and writes what it read to
   // the output with the output kind's; neither the collection nor the store file is involved.

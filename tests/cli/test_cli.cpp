@@ -275,6 +275,16 @@ TEST_F(Cli, ImportTwiceAddsNothingAndExportWritesABackup) {
   BookmarkDocument back;
   TEI(dir / "none.ini").ReadBookmarkFile(back, dir / "out.qlf");
   EXPECT_EQ(back.select_nodes("//url").size(), 2u);
+  // A browser file the export changes: the tool says where the file as it was is kept.
+  const std::string html = dir / "bookmarks.html";
+  test::WriteFile(html, "<DL><p>\n</DL><p>\n");
+  Result intoBrowser = Run("export netscape='" + html + "'");
+  ASSERT_EQ(intoBrowser.status, 0) << intoBrowser.err;
+  const std::string kept = "The file as it was before is kept in ";
+  ASSERT_THAT(intoBrowser.out, testing::HasSubstr(kept));
+  const std::size_t at = intoBrowser.out.find(kept) + kept.size();
+  EXPECT_EQ(test::ReadFile(intoBrowser.out.substr(at, intoBrowser.out.find('\n', at) - at)),
+            "<DL><p>\n</DL><p>\n");
 }
 
 TEST_F(Cli, RepeatedKindsReadTheirOwnPaths) {

@@ -99,14 +99,18 @@ TEST_F(ExportBackup, AFileIsCopiedBeforeItChangesAndOnlyWhenItChanges) {
   const std::string before = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
                              "<DT><A HREF=\"http://old.example/\">Old</A>\n</DL><p>\n";
   test::WriteFile(target, before);
-  MakeTei().ExportSources({{SourceKind::Netscape, target}}, collection, true);
+  const std::vector<std::string> said =
+      MakeTei().ExportSources({{SourceKind::Netscape, target}}, collection, true);
   ASSERT_EQ(Copies().size(), 1u);
   EXPECT_TRUE(IsCopyName(Copies()[0], "netscape", "bookmarks.html")) << Copies()[0];
   EXPECT_EQ(test::ReadFile(Backups() + "/" + Copies()[0]), before);
   EXPECT_NE(test::ReadFile(target), before);
+  ASSERT_THAT(said, testing::ElementsAre(testing::EndsWith(Copies()[0])));
+  EXPECT_EQ(test::ReadFile(said[0]), before);
 
   // The same export again changes nothing, and leaves no copy of its own.
-  MakeTei().ExportSources({{SourceKind::Netscape, target}}, collection, true);
+  EXPECT_THAT(MakeTei().ExportSources({{SourceKind::Netscape, target}}, collection, true),
+              testing::IsEmpty());
   EXPECT_EQ(Copies().size(), 1u);
 
   // Every change keeps a copy, the newest ten.
