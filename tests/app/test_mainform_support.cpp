@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
 #include <vector>
 
 namespace quillary::guitest {
@@ -81,9 +82,13 @@ void OnNextModal(std::function<void(QWidget*)> act) {
 void OnNextModalOf(const char* className, std::function<void(QWidget*)> act) {
   auto* hand = new QTimer(qApp);
   hand->setInterval(5);
-  QObject::connect(hand, &QTimer::timeout, hand, [hand, act, className] {
+  // A busy machine shows a dialog before the window system makes it active: the hand waits for
+  // the focus to arrive in it, as a user's keys would, for two seconds at the most.
+  auto waited = std::make_shared<int>(0);
+  QObject::connect(hand, &QTimer::timeout, hand, [hand, act, className, waited] {
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal->isVisible() && modal->inherits(className)) {
+    if (modal && modal->isVisible() && modal->inherits(className) &&
+        (QApplication::activeWindow() == modal || ++*waited > 400)) {
       hand->stop();
       hand->deleteLater();
       act(modal);
