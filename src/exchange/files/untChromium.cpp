@@ -38,13 +38,13 @@ void TChromiumOjb::CheckBrowserClosed() const {
   // The lock lies in the user-data folder, the parent of the profile folder. On Windows it is a
   // file the running browser holds open for itself alone.
   const std::string userData = ParentFolder(ParentFolder(SourcePath));
-  if (!userData.empty() && platform::IsLockedOpen(userData + platform::kPathSeparator + "lockfile"))
+  const std::string inUserData = userData.empty() ? userData : userData + platform::kPathSeparator;
+  if (!userData.empty() && platform::IsLockedOpen(inUserData + "lockfile"))
     throw Error("Please close " + browserName_ + " first.");
-  const std::filesystem::path profile = std::filesystem::path(SourcePath).parent_path();
   // Elsewhere it is a symbolic link whose target reads "<host>-<pid>".
   std::error_code error;
   const std::string target =
-      std::filesystem::read_symlink(profile.parent_path() / "SingletonLock", error).string();
+      std::filesystem::read_symlink(inUserData + "SingletonLock", error).string();
   const std::size_t dash = target.rfind('-');
   if (error || dash == std::string::npos || dash == 0)
     return;
