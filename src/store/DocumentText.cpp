@@ -78,7 +78,7 @@ public:
       if (type == pugi::node_pcdata || type == pugi::node_cdata) {
         // Text stays as it is; what follows it starts on the same line.
         if (type == pugi::node_pcdata)
-          Escaped(node.value(), kTextSpecial);
+          Escaped(node.value(), kTextSpecial, "\r\n");
         else
           Library(node);
         flags = 0;
@@ -154,7 +154,8 @@ private:
   // As the library escapes; a control character as two decimal digits, a line feed in text as
   // the store's line end. In a declaration, whose end is the first "?>", ">" too, which the
   // library leaves as it is.
-  void Escaped(const char* text, const std::array<bool, 256>& special) {
+  void Escaped(const char* text, const std::array<bool, 256>& special,
+               const char* lineFeed = "&#10;") {
     for (const char* p = text;;) {
       // The terminating zero is special too, so one test per byte finds both.
       const char* run = p;
@@ -166,7 +167,7 @@ private:
       case 0:
         return;
       case '\n':
-        out_.append(&special == &kTextSpecial ? "\r\n" : "&#10;");
+        out_.append(lineFeed);
         break;
       case '&':
         out_.append("&amp;");
